@@ -1,0 +1,40 @@
+#include "Surface.h"
+
+#include <algorithm>
+
+namespace velmira {
+
+Surface::Surface(int width, int height, Pixel fill)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      stride_(width_),
+      pixels_(std::size_t(width_) * std::size_t(height_), fill) {}
+
+void Surface::fill(Pixel value) { std::fill(pixels_.begin(), pixels_.end(), value); }
+
+void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const long long right = std::min<long long>((long long)x + width, width_);
+    const long long bottom = std::min<long long>((long long)y + height, height_);
+    if (width <= 0 || height <= 0 || left >= right || top >= bottom) {
+        return;
+    }
+    for (int row_index = top; row_index < bottom; ++row_index) {
+        std::fill(row(row_index) + left, row(row_index) + right, value);
+    }
+}
+
+bool operator==(const Surface& a, const Surface& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace velmira

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace velmira {
+
+// Pixels are 0xFFRRGGBB: the alpha byte is always set so that the same memory can be
+// shown through a QImage of format RGB32 without conversion.
+using Pixel = std::uint32_t;
+
+constexpr Pixel kBlack = 0xFF000000u;
+
+constexpr Pixel pixelFromRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return 0xFF000000u | (Pixel(red) << 16) | (Pixel(green) << 8) | Pixel(blue);
+}
+
+// A 32-bit raster image: memory, width, height and stride (in pixels). Rows are stored
+// top to bottom. The memory is owned by the surface and never moves after construction,
+// so a view of it (a QImage) may be kept for the surface's life.
+class Surface {
+public:
+    Surface(int width, int height, Pixel fill = kBlack);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int stride() const { return stride_; }
+
+    Pixel* row(int y) { return pixels_.data() + std::size_t(y) * std::size_t(stride_); }
+    const Pixel* row(int y) const { return pixels_.data() + std::size_t(y) * std::size_t(stride_); }
+    Pixel* data() { return pixels_.data(); }
+    const Pixel* data() const { return pixels_.data(); }
+
+    Pixel pixel(int x, int y) const { return row(y)[x]; }
+    void setPixel(int x, int y, Pixel value) { row(y)[x] = value; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    void fill(Pixel value);
+    void fillRect(int x, int y, int width, int height, Pixel value);
+
+private:
+    int width_;
+    int height_;
+    int stride_;
+    std::vector<Pixel> pixels_;
+};
+
+bool operator==(const Surface& a, const Surface& b);
+
+}  // namespace velmira

@@ -1,0 +1,54 @@
+// One frame of the roll (stage clear and its two copies) against the floor of a memset of
+// the stage and a memcpy of as many pixels as the roll copies.
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+#include "animation/Driver.h"
+#include "animation/Raster.h"
+#include "resources/Artwork.h"
+
+namespace {
+
+using namespace velmira;
+
+class OpenPanel final : public PanelState {
+public:
+    bool panelOpen() const override { return true; }
+};
+
+// The costliest roll frame copies 140 x 100 pixels: f + 1 rows and 100 - f rows.
+constexpr int kFrame = 25;
+
+void rollFrame(benchmark::State& state) {
+    const Surface& source = titleBitmap();
+    Surface target(317, 261);
+    OpenPanel panel;
+    SeededRandom random(1);
+    AnimationState animation;
+    for (auto _ : state) {
+        animation.effectNo = 2;
+        animation.frameNo = kFrame;
+        tick(animation, source, target, panel, random);
+        benchmark::DoNotOptimize(target.data());
+    }
+}
+BENCHMARK(rollFrame);
+
+void floorMemsetMemcpy(benchmark::State& state) {
+    const Surface& source = titleBitmap();
+    Surface target(317, 261);
+    for (auto _ : state) {
+        for (int y = 0; y < kStageHeight; ++y) {
+            std::memset(target.row(y), 0, kStageWidth * sizeof(Pixel));
+        }
+        for (int y = 0; y < 100; ++y) {
+            std::memcpy(target.row(y) + 90, source.row(y % 52), 140 * sizeof(Pixel));
+        }
+        benchmark::DoNotOptimize(target.data());
+    }
+}
+BENCHMARK(floorMemsetMemcpy);
+
+}  // namespace
+
+BENCHMARK_MAIN();

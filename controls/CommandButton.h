@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPushButton>
+
+#include "animation/Numeric.h"
+
+namespace velmira {
+
+// A push button that is one element of an indexed control array: a click passes its index.
+class CommandButton : public QPushButton {
+    Q_OBJECT
+public:
+    CommandButton(QWidget* parent, const QString& caption, Integer index);
+    Integer index() const { return index_; }
+
+signals:
+    void clickedElement(velmira::Integer index);
+
+private:
+    Integer index_;
+};
+
+}  // namespace velmira

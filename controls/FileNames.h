@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace velmira {
+
+// File names are bytes. A name is carried through the program as text in which every byte
+// that is not part of valid UTF-8 is kept as the lone surrogate U+DC80 + byte, so that
+// encodeFileName gives back the very bytes that decodeFileName was given.
+QString decodeFileName(const QByteArray& bytes);
+QByteArray encodeFileName(const QString& name);
+
+// The text to show for a name: kept bytes appear as the replacement character U+FFFD.
+QString displayFileName(const QString& name);
+
+// Joins a folder and a name with "/": one trailing "/" of the folder is dropped first.
+QString joinPath(const QString& folder, const QString& name);
+
+}  // namespace velmira

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace velmira {
+
+// An editable text with a drop-down list of entries. changed() is raised for typing and for
+// text set by the program, at once; choosing an entry from the list puts it into the text
+// without raising it. Typed texts are not added to the list.
+class FilterBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit FilterBox(QWidget* parent);
+
+    QString text() const;
+    void setText(const QString& text);
+    void appendEntry(const QString& entry);
+
+signals:
+    void changed();
+};
+
+}  // namespace velmira

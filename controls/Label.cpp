@@ -1,0 +1,19 @@
+#include "controls/Label.h"
+
+namespace velmira {
+
+Label::Label(QWidget* parent, const QString& caption, const QColor& text, LabelBackground background,
+             const QColor& backgroundColor)
+    : QLabel(caption, parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setMargin(0);
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, text);
+    colors.setColor(QPalette::Window, backgroundColor);
+    setPalette(colors);
+    setAutoFillBackground(background == LabelBackground::Opaque);
+}
+
+}  // namespace velmira

@@ -1,0 +1,111 @@
+#include "controls/PictureBox.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace velmira {
+
+namespace {
+
+QHash<std::int32_t, PictureBox*>& registry() {
+    static QHash<std::int32_t, PictureBox*> boxes;
+    return boxes;
+}
+
+std::int32_t nextHandle() {
+    static std::int32_t handle = 0x10000;
+    return handle += 4;
+}
+
+}  // namespace
+
+PictureBox::PictureBox(QWidget* parent, PersistentImage persistent) : QWidget(parent), handle_(nextHandle()) {
+    registry().insert(handle_, this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (persistent == PersistentImage::On) {
+        image_ = std::make_unique<Surface>(0, 0);
+    }
+}
+
+PictureBox::~PictureBox() { registry().remove(handle_); }
+
+PictureBox* PictureBox::fromHandle(std::int32_t handle) { return registry().value(handle, nullptr); }
+
+void PictureBox::setBackground(const QColor& color) {
+    background_ = color;
+    update();
+}
+
+void PictureBox::resizeImage() {
+    if (!image_) {
+        return;
+    }
+    const QSize inner = innerSize().expandedTo(QSize(0, 0));
+    const QRgb fill = background_.rgb() | 0xFF000000u;
+    image_ = std::make_unique<Surface>(inner.width(), inner.height(), Pixel(fill));
+    imageView_ = QImage(reinterpret_cast<uchar*>(image_->data()), image_->width(), image_->height(),
+                        qsizetype(image_->stride()) * qsizetype(sizeof(Pixel)), QImage::Format_RGB32);
+}
+
+void PictureBox::refresh() {
+    if (isVisible()) {
+        update();
+    }
+}
+
+void PictureBox::setPicture(const QImage& picture, AutoSize autoSize) {
+    picture_ = picture;
+    if (autoSize == AutoSize::On) {
+        const QSize pictureSize = picture.isNull() ? QSize(0, 0) : picture.size();
+        resize(pictureSize + QSize(2 * kBorder, 2 * kBorder));
+    }
+    update();
+}
+
+void PictureBox::showVideoFrame(const QImage& frame) {
+    videoFrame_ = frame;
+    ++videoFramesShown_;
+    if (isVisible()) {
+        update();
+    }
+}
+
+void PictureBox::clearVideoFrame() {
+    if (videoFrame_.isNull()) {
+        return;
+    }
+    videoFrame_ = QImage();
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect outer = rect();
+    // The sunken frame: dark on the top and left, light on the bottom and right.
+    painter.fillRect(outer, palette().color(QPalette::Light));
+    painter.fillRect(QRect(0, 0, outer.width() - 1, outer.height() - 1), palette().color(QPalette::Dark));
+    painter.fillRect(QRect(1, 1, outer.width() - 2, outer.height() - 2), palette().color(QPalette::Midlight));
+    painter.fillRect(QRect(1, 1, outer.width() - 3, outer.height() - 3), palette().color(QPalette::Shadow));
+
+    const QRect inner(kBorder, kBorder, innerSize().width(), innerSize().height());
+    painter.setClipRect(inner);
+    painter.fillRect(inner, background_);
+    painter.translate(kBorder, kBorder);
+    if (!videoFrame_.isNull()) {
+        if (!imageView_.isNull()) {
+            painter.drawImage(0, 0, imageView_);
+        }
+        QSize fitted = videoFrame_.size().scaled(inner.size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((inner.width() - fitted.width()) / 2, (inner.height() - fitted.height()) / 2),
+                           fitted);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, videoFrame_);
+    } else if (!imageView_.isNull()) {
+        painter.drawImage(0, 0, imageView_);
+    }
+    if (!picture_.isNull()) {
+        painter.drawImage(0, 0, picture_);
+    }
+}
+
+}  // namespace velmira

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "animation/Surface.h"
+
+namespace velmira {
+
+enum class PersistentImage { Off, On };
+
+// A box that draws inside a sunken frame 2 pixels wide and works in pixels from the inner
+// top left. With a persistent image it owns a Surface of its inner size; what is drawn
+// there is shown at the next refresh. Windowless children (Image, Label) are drawn over it.
+// While a video plays in it, the video frame is shown over the persistent image instead.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBorder = 2;
+
+    PictureBox(QWidget* parent, PersistentImage persistent);
+    ~PictureBox() override;
+
+    // The 32-bit handle by which other layers name this box (the player's display window).
+    std::int32_t handle() const { return handle_; }
+    static PictureBox* fromHandle(std::int32_t handle);
+
+    QSize innerSize() const { return size() - QSize(2 * kBorder, 2 * kBorder); }
+    void setBackground(const QColor& color);
+    QColor background() const { return background_; }
+
+    // The persistent image; null when the box has none.
+    Surface* image() { return image_.get(); }
+    // Makes the persistent image as large as the inner area, cleared to the background.
+    void resizeImage();
+
+    // Shows the persistent image on screen (nothing while hidden).
+    void refresh();
+
+    // A picture shown at the inner top left (a box without a persistent image); with
+    // AutoSize the box takes the picture's size plus its frame.
+    enum class AutoSize { Off, On };
+    void setPicture(const QImage& picture, AutoSize autoSize);
+    const QImage& picture() const { return picture_; }
+
+    // Video shown inside the inner area, scaled to fit with its aspect ratio kept.
+    void showVideoFrame(const QImage& frame);
+    void clearVideoFrame();
+    bool showingVideo() const { return !videoFrame_.isNull(); }
+    quint64 videoFramesShown() const { return videoFramesShown_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::int32_t handle_;
+    QColor background_ = Qt::black;
+    std::unique_ptr<Surface> image_;
+    QImage imageView_;  // wraps image_'s memory
+    QImage picture_;
+    QImage videoFrame_;
+    quint64 videoFramesShown_ = 0;
+};
+
+}  // namespace velmira

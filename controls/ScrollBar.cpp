@@ -1,0 +1,74 @@
+#include "controls/ScrollBar.h"
+
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstdlib>
+
+namespace velmira {
+
+ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation orientation)
+    : QWidget(parent), bar_(new QScrollBar(orientation, this)) {
+    setFocusProxy(bar_);
+    syncBar();
+    connect(bar_, &QScrollBar::valueChanged, this, &ScrollBar::onBarMoved);
+}
+
+Integer ScrollBar::clampToRange(int value) const {
+    const int low = std::min<int>(minimum_, maximum_);
+    const int high = std::max<int>(minimum_, maximum_);
+    return Integer(std::clamp(value, low, high));
+}
+
+void ScrollBar::syncBar() {
+    // The Qt bar always runs 0..distance from the near end to the far end.
+    const QSignalBlocker blocker(bar_);
+    bar_->setRange(0, std::abs(int(maximum_) - int(minimum_)));
+    bar_->setSingleStep(std::max<int>(smallChange_, 1));
+    bar_->setPageStep(std::max<int>(largeChange_, 1));
+    bar_->setValue(distanceFromMinimum(value_));
+}
+
+void ScrollBar::onBarMoved(int position) {
+    const Integer value = clampToRange(int(minimum_) + position * direction());
+    if (value == value_) {
+        return;
+    }
+    value_ = value;
+    emit changed();
+}
+
+void ScrollBar::setValue(Integer value) {
+    const Integer bounded = clampToRange(value);
+    if (bounded == value_) {
+        return;
+    }
+    value_ = bounded;
+    syncBar();
+    emit changed();
+}
+
+void ScrollBar::setMinimum(Integer minimum) {
+    minimum_ = minimum;
+    syncBar();
+    setValue(value_);
+}
+
+void ScrollBar::setMaximum(Integer maximum) {
+    maximum_ = maximum;
+    syncBar();
+    setValue(value_);
+}
+
+void ScrollBar::setSmallChange(Integer change) {
+    smallChange_ = change;
+    syncBar();
+}
+
+void ScrollBar::setLargeChange(Integer change) {
+    largeChange_ = change;
+    syncBar();
+}
+
+void ScrollBar::resizeEvent(QResizeEvent*) { bar_->setGeometry(rect()); }
+
+}  // namespace velmira

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QRect>
+
+namespace velmira {
+
+// The window's layout is stored in twips; 15 twips are one pixel at 96 dots per inch.
+constexpr int kTwipsPerPixel = 15;
+
+constexpr int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
+
+inline QRect rectFromTwips(int left, int top, int width, int height) {
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+// Colours in the form 0x00BBGGRR.
+inline QColor colorFromBgr(unsigned value) {
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+}  // namespace velmira

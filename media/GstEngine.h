@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+#include "media/GstHandles.h"
+#include "media/MediaEngine.h"
+
+namespace velmira {
+
+enum class AudioOutput { Automatic, Silent };
+
+// The engine on GStreamer's playbin. GStreamer starts on the first open, not with the
+// program. Bus messages are taken on the user-interface thread by a short poll; video
+// frames come from an appsink as BGRx and reach the listener on that thread too.
+class GstEngine final : public QObject, public MediaEngine {
+    Q_OBJECT
+public:
+    GstEngine(MediaEngineListener& listener, AudioOutput audio = AudioOutput::Automatic);
+    ~GstEngine() override;
+
+    bool open(const QByteArray& fileName, QString* reason) override;
+    void play() override;
+    void pause() override;
+    void seekToStart() override;
+    void close() override;
+    EngineState state() const override { return state_; }
+    std::int64_t positionMs() const override;
+    std::int64_t lengthMs() const override;
+    bool hasVideo() const override;
+
+    // Starts GStreamer if it has not started; false and a reason when it cannot.
+    static bool initialise(QString* reason);
+
+private:
+    void pollBus();
+    void handleMessage(GstMessage* message);
+    gst::Element makeAudioSink();
+    gst::Element makeVideoSink();
+    static GstFlowReturn onNewSample(GstElement* sink, gpointer self);
+    void deliverFrame(quint64 generation);
+
+    MediaEngineListener& listener_;
+    AudioOutput audio_;
+    gst::Element pipeline_;
+    gst::Element videoSink_;
+    gst::Bus bus_;
+    QTimer busPoll_;
+    EngineState state_ = EngineState::Closed;
+    EngineState wanted_ = EngineState::Closed;
+    bool silentReported_ = false;
+    // Frames are handed from the streaming thread through this slot; a generation counter
+    // drops frames of a pipeline that has since closed.
+    std::atomic<quint64> generation_{0};
+    struct FrameSlot;
+    std::unique_ptr<FrameSlot> frameSlot_;
+};
+
+}  // namespace velmira

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+namespace velmira {
+
+// What the player control hears from an engine. Calls come on the user-interface thread.
+class MediaEngineListener {
+public:
+    virtual ~MediaEngineListener() = default;
+    virtual void engineError(const QString& reason) = 0;
+    virtual void engineMissingDecoder(const QString& description) = 0;
+    virtual void engineEndOfStream() = 0;
+    virtual void engineStarted() = 0;
+    virtual void engineSilent() = 0;
+    virtual void engineVideoFrame(const QImage& frame) = 0;
+};
+
+enum class EngineState { Closed, Opening, Paused, Playing };
+
+// Plays one file at a time. No call waits on the pipeline for more than a moment.
+class MediaEngine {
+public:
+    virtual ~MediaEngine() = default;
+    // Starts opening the file (its bytes, an absolute or relative name); false and a reason
+    // when it cannot even begin.
+    virtual bool open(const QByteArray& fileName, QString* reason) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void seekToStart() = 0;
+    virtual void close() = 0;
+    virtual EngineState state() const = 0;
+    virtual std::int64_t positionMs() const = 0;
+    virtual std::int64_t lengthMs() const = 0;
+    virtual bool hasVideo() const = 0;
+};
+
+}  // namespace velmira

@@ -1,0 +1,65 @@
+#include "media/Playback.h"
+
+#include <array>
+#include <utility>
+
+#include "animation/Numeric.h"
+#include "controls/FileList.h"
+#include "controls/FileNames.h"
+#include "controls/PictureBox.h"
+#include "controls/ScrollBar.h"
+#include "media/PlayerControl.h"
+
+namespace velmira {
+
+Playback::Playback(FileList& files, PlayerControl& player, PictureBox& display, ScrollBar& positionBar)
+    : files_(files), player_(player), display_(display), positionBar_(positionBar) {}
+
+std::optional<QString> Playback::deviceTypeFor(const QString& fileName) {
+    static const std::array<std::pair<const char*, const char*>, 6> table{{
+        {"wav", "WaveAudio"},
+        {"avi", "AVIVideo"},
+        {"mpg", "Motion Picture Experts Group"},
+        {"mov", "QuickTime for Windows"},
+        {"asf", "Microsoft Windows Media"},
+        {"mid", "Standard MIDI file"},
+    }};
+    const QString last = fileName.right(7).toLower();
+    for (const auto& [word, device] : table) {
+        if (last == QLatin1String(word)) {
+            return QString::fromLatin1(device);
+        }
+    }
+    return std::nullopt;
+}
+
+void Playback::openSelected(const QString& openCommand, const QString& playCommand) {
+    const QString folder = files_.path();
+    player_.setDispatchProperty(DispatchId::Command, QStringLiteral("Close"));
+    const QString name = files_.selectedFileName();
+    player_.setDispatchProperty(DispatchId::FileName, joinPath(folder, name));
+    if (const auto device = deviceTypeFor(name)) {
+        player_.setDispatchProperty(DispatchId::DeviceType, *device);
+    }
+    player_.setDispatchProperty(DispatchId::DisplayWindow, QVariant::fromValue<std::int32_t>(display_.handle()));
+    player_.setDispatchProperty(DispatchId::Command, openCommand);
+    player_.setDispatchProperty(DispatchId::Command, playCommand);
+}
+
+void Playback::play() { openSelected(QStringLiteral("Open"), QStringLiteral("Play")); }
+
+void Playback::replay() { openSelected(QStringLiteral("open"), QStringLiteral("play")); }
+
+void Playback::closeRequest() { player_.setDispatchProperty(DispatchId::Command, QStringLiteral("close")); }
+
+void Playback::positionReport() {
+    const qint64 position = player_.dispatchProperty(DispatchId::Position).toLongLong();
+    positionBar_.setValue(clampToInteger(position));
+}
+
+void Playback::positionBarChange() {
+    const qint64 length = player_.dispatchProperty(DispatchId::Length).toLongLong();
+    positionBar_.setMaximum(clampToInteger(length));
+}
+
+}  // namespace velmira

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace velmira {
+
+class FileList;
+class PictureBox;
+class PlayerControl;
+class ScrollBar;
+
+// The media pane's playback: a double-click plays the file, the player's events replay or
+// close it, and the position bar follows playback.
+class Playback {
+public:
+    Playback(FileList& files, PlayerControl& player, PictureBox& display, ScrollBar& positionBar);
+
+    void play();                // double-click in the file list
+    void replay();              // event 13
+    void closeRequest();        // event 16
+    void positionReport();      // event 37
+    void positionBarChange();   // a change of the position bar's value
+
+    // The device type a file name selects: its last seven characters, lower-cased, compared
+    // with the whole word of each row; nothing when no row matches.
+    static std::optional<QString> deviceTypeFor(const QString& fileName);
+
+private:
+    void openSelected(const QString& openCommand, const QString& playCommand);
+
+    FileList& files_;
+    PlayerControl& player_;
+    PictureBox& display_;
+    ScrollBar& positionBar_;
+};
+
+}  // namespace velmira

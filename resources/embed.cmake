@@ -1,0 +1,18 @@
+# Writes OUTPUT, a C++ file with one byte array per file of INPUTS, named by NAMES; both
+# lists are separated by commas.
+string(REPLACE "," ";" INPUTS "${INPUTS}")
+string(REPLACE "," ";" NAMES "${NAMES}")
+set(text "// Generated from the bitmaps in resources/; do not edit.\n#include <cstddef>\n#include <cstdint>\nnamespace velmira::artwork {\n")
+list(LENGTH INPUTS count)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  list(GET INPUTS ${index} input)
+  list(GET NAMES ${index} name)
+  file(READ ${input} hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND text "extern const std::uint8_t ${name}[${size}];\nconst std::uint8_t ${name}[${size}] = {${bytes}};\nextern const std::size_t ${name}Size;\nconst std::size_t ${name}Size = ${size};\n")
+endforeach()
+string(APPEND text "}  // namespace velmira::artwork\n")
+file(WRITE ${OUTPUT} "${text}")

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "animation/Surface.h"
+
+namespace velmira::test {
+
+// A fresh folder of its own for one test, removed when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+    QString qpath() const { return QString::fromStdString(path_); }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Empty when the surfaces are equal; otherwise where they first differ and how.
+std::string firstDifference(const Surface& actual, const Surface& expected);
+
+// A 64-bit FNV-1a checksum of the pixels, row by row, for golden frame checks.
+std::uint64_t checksum(const Surface& surface);
+
+}  // namespace velmira::test
