@@ -7,6 +7,7 @@
 
 namespace velmira::messages {
 
+// The player control.
 inline QString playing(const QString& file) { return QStringLiteral("再生中: %1").arg(file); }
 inline QString paused(const QString& file) { return QStringLiteral("一時停止: %1").arg(file); }
 inline QString stopped(const QString& file) { return QStringLiteral("停止: %1").arg(file); }
@@ -36,5 +37,15 @@ inline QString mediaSystemUnavailable(const QString& reason) {
 inline QString unknownCommand(const QString& command) {
     return QStringLiteral("不明なコマンドです: %1").arg(command);
 }
+
+// The end of the player control's messages.
+
+// The folder browsers.
+
+// The end of the folder browsers' messages.
+
+// The picture viewer.
+
+// The end of the picture viewer's messages.
 
 }  // namespace velmira::messages
