@@ -76,16 +76,17 @@ void stretchCopy(Surface& target, int x, int y, int width, int height, const Sur
             continue;
         }
         const Pixel* from = source.row(int(sy));
-        Pixel* to = target.row(int(y + j)) + x;
+        // Points at the first target pixel drawn on this row, always inside the image.
+        Pixel* to = target.row(int(y + j)) + (x + firstColumn);
+        const std::size_t count = std::size_t(endColumn - firstColumn);
         if (from == previousFrom && allInside) {
             // An enlarged row repeats the row above it: copy the finished pixels.
-            std::memcpy(to + firstColumn, previousTo + firstColumn,
-                        std::size_t(endColumn - firstColumn) * sizeof(Pixel));
+            std::memcpy(to, previousTo, count * sizeof(Pixel));
         } else {
-            for (std::int64_t i = firstColumn; i < endColumn; ++i) {
-                const std::int32_t sx = columns[std::size_t(i - firstColumn)];
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::int32_t sx = columns[k];
                 if (sx >= 0) {
-                    to[i] = from[sx];
+                    to[k] = from[sx];
                 }
             }
         }
