@@ -127,7 +127,10 @@ void PlayerControl::runCommand(const QString& command) {
         openDevice();
     } else if (word == QLatin1String("play")) {
         if (!open_) {
-            setStatus(messages::nothingOpen());
+            // A failed open has already said why; keep that message.
+            if (!openFailed_) {
+                setStatus(messages::nothingOpen());
+            }
             return;
         }
         engine_->play();
@@ -146,6 +149,7 @@ void PlayerControl::runCommand(const QString& command) {
 void PlayerControl::openDevice() {
     closeDevice();
     missingDecoder_.clear();
+    openFailed_ = true;
     const QString shown = displayFileName(fileName_);
     if (fileName_.isEmpty()) {
         setStatus(messages::noFileName());
@@ -171,6 +175,7 @@ void PlayerControl::openDevice() {
         return;
     }
     open_ = true;
+    openFailed_ = false;
     positionReports_.start(std::max(notifyInterval_, 1));
     setStatus(messages::opened(shown) + (silent_ ? QStringLiteral("（") + messages::silentPlayback() + QStringLiteral("）") : QString()));
 }

@@ -58,6 +58,7 @@ private:
     std::int32_t displayWindow_ = 0;
     int notifyInterval_ = 0;
     bool open_ = false;
+    bool openFailed_ = false;
     bool silent_ = false;
     QString missingDecoder_;
     QTimer positionReports_;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <ostream>
 #include <string>
 
 #include "animation/Surface.h"
@@ -29,3 +31,9 @@ std::string firstDifference(const Surface& actual, const Surface& expected);
 std::uint64_t checksum(const Surface& surface);
 
 }  // namespace velmira::test
+
+// Readable Qt texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '{' << texts.join(QStringLiteral(" | ")).toStdString() << '}';
+}

@@ -1,0 +1,66 @@
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/Form1.h"
+#include "controls/CommandButton.h"
+#include "controls/Messages.h"
+#include "controls/PictureBox.h"
+#include "media/PlayerControl.h"
+#include "tests/support/TestSupport.h"
+#include "tools/samples/Samples.h"
+
+namespace velmira {
+namespace {
+
+class InFolder {
+public:
+    InFolder() : previous_(get_current_dir_name()) { EXPECT_EQ(chdir(folder_.path().c_str()), 0); }
+    ~InFolder() {
+        EXPECT_EQ(chdir(previous_), 0);
+        free(previous_);
+    }
+    const test::TempFolder& folder() const { return folder_; }
+
+private:
+    test::TempFolder folder_;
+    char* previous_;
+};
+
+TEST(OpeningThePanel, PlaysKikenWavFromTheCurrentFolderToItsEnd) {
+    InFolder here;
+    ASSERT_EQ(samples::writeChimeWav(here.folder().file("kiken.wav"), 0.5), "");
+    Form1 window(AudioOutput::Silent);
+    window.show();
+    window.Command1->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.MMControl1->statusText().startsWith(messages::playing(QString()).trimmed()); },
+        10000))
+        << window.MMControl1->statusText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.MMControl1->statusText().startsWith(messages::finished(QString()).trimmed()); },
+        15000))
+        << window.MMControl1->statusText().toStdString();
+    EXPECT_TRUE(window.MMControl1->statusText().contains(QStringLiteral("kiken.wav")));
+
+    window.Command1->click();
+    EXPECT_EQ(window.MMControl1->engineState(), EngineState::Closed);
+    EXPECT_FALSE(window.MMControl1->isVisible());
+}
+
+TEST(OpeningThePanel, WithoutKikenWavThePanelOpensAndTheStatusSaysSo) {
+    InFolder here;
+    Form1 window(AudioOutput::Silent);
+    window.show();
+    window.Command1->click();
+    EXPECT_TRUE(window.Picture1->isVisible());
+    EXPECT_TRUE(window.MMControl1->isVisible());
+    EXPECT_EQ(window.MMControl1->statusText(), messages::fileMissing(QStringLiteral("kiken.wav")));
+    // A close with nothing open, and a second opening, are harmless.
+    window.Command1->click();
+    window.Command1->click();
+    EXPECT_EQ(window.MMControl1->statusText(), messages::fileMissing(QStringLiteral("kiken.wav")));
+}
+
+}  // namespace
+}  // namespace velmira
