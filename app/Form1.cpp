@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include <QDir>
+#include <QGuiApplication>
 
 #include "animation/Raster.h"
 #include "app/Browser.h"
@@ -45,6 +46,13 @@ Control* place(Control* control, const char* name, const QString& accessibleName
     control->setGeometry(geometry);
     control->setHidden(hidden);
     return control;
+}
+
+// The platform's colours, marked as set so that they do not inherit the window's black.
+QPalette platformPalette() {
+    QPalette colors = QGuiApplication::palette();
+    colors.setResolveMask(~QPalette::ResolveMask(0));
+    return colors;
 }
 
 // Places given in twips for a control inside a picture box are in the box's inner pixels.
@@ -102,9 +110,13 @@ void Form1::createControls(AudioOutput audio) {
 
     Command1 = place(new CommandButton(this, QStringLiteral("CLICK HERE"), 2), "Command1",
                      QStringLiteral("CLICK HERE"), rectFromTwips(0, 7200, 735, 735), shown);
+    // The button and the player keep the platform's colours, not the window's black.
+    Command1->setPalette(platformPalette());
 
     MMControl1 = place(new PlayerControl(this, audio), "MMControl1", QStringLiteral("プレーヤー"),
                        rectFromTwips(720, 7200, 4110, 735), hidden);
+    MMControl1->setPalette(platformPalette());
+    MMControl1->setAutoFillBackground(true);
 
     Drive1 = place(new DriveList(this), "Drive1", QStringLiteral("メディアのドライブ"),
                    rectFromTwips(0, 3960, 2295, 285), hidden);

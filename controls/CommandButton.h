@@ -16,6 +16,10 @@ public:
 signals:
     void clickedElement(velmira::Integer index);
 
+protected:
+    // The caption wraps onto more lines when the button is narrower than it.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     Integer index_;
 };
