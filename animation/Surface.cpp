@@ -1,6 +1,7 @@
 #include "Surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmira {
 
@@ -20,8 +21,13 @@ void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
     if (width <= 0 || height <= 0 || left >= right || top >= bottom) {
         return;
     }
-    for (int row_index = top; row_index < bottom; ++row_index) {
-        std::fill(row(row_index) + left, row(row_index) + right, value);
+    // One row is filled pixel by pixel and copied to the others, which memcpy does at the
+    // speed of memory.
+    Pixel* first = row(top) + left;
+    const std::size_t count = std::size_t(right - left);
+    std::fill(first, first + count, value);
+    for (int rowIndex = top + 1; rowIndex < bottom; ++rowIndex) {
+        std::memcpy(row(rowIndex) + left, first, count * sizeof(Pixel));
     }
 }
 
