@@ -1,0 +1,287 @@
+#include "tests/e2e/Desktop.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace velmira::e2e {
+
+namespace {
+
+std::vector<char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (const std::string& text : texts) {
+        result.push_back(const_cast<char*>(text.c_str()));
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+// The caller's environment with the given NAME=value entries put over it.
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& override : overrides) {
+            replaced = replaced || override.substr(0, override.find('=')) == name;
+        }
+        if (!replaced) {
+            result.push_back(text);
+        }
+    }
+    result.insert(result.end(), overrides.begin(), overrides.end());
+    return result;
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+std::uint32_t Screenshot::pixel(int x, int y) const {
+    x -= originX;
+    y -= originY;
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return 0xFFFFFFFFu;  // matches no colour
+    }
+    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+    return (std::uint32_t(rgb[at]) << 16) | (std::uint32_t(rgb[at + 1]) << 8) | rgb[at + 2];
+}
+
+bool Screenshot::save(const std::string& pngPath) const {
+    const std::string ppm = pngPath + ".ppm";
+    FILE* file = std::fopen(ppm.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    std::fwrite(rgb.data(), 1, rgb.size(), file);
+    std::fclose(file);
+    capture({"convert", ppm, pngPath}, {});
+    std::remove(ppm.c_str());
+    return true;
+}
+
+Process::Process(const std::vector<std::string>& arguments, const std::string& folder,
+                 const std::vector<std::string>& environment) {
+    const std::vector<std::string> env = mergedEnvironment(environment);
+    pid_ = fork();
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        if (!folder.empty() && chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        auto argv = pointers(arguments);
+        auto envp = pointers(env);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+}
+
+Process::~Process() { stop(); }
+
+bool Process::running() {
+    if (pid_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void Process::stop() {
+    if (pid_ <= 0) {
+        return;
+    }
+    kill(-pid_, SIGTERM);
+    for (int i = 0; i < 100 && running(); ++i) {
+        sleepMs(20);
+    }
+    if (pid_ > 0) {
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+std::string capture(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return {};
+    }
+    const std::vector<std::string> env = mergedEnvironment(environment);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDERR_FILENO);
+        close(pipeEnds[0]);
+        auto argv = pointers(arguments);
+        auto envp = pointers(env);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, std::size_t(got));
+    }
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    return output;
+}
+
+Desktop::Desktop(int width, int height) {
+    for (int number = 140; number < 400; ++number) {
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        struct stat info {};
+        if (stat(lock.c_str(), &info) == 0 || stat(socket.c_str(), &info) == 0) {
+            continue;
+        }
+        display_ = ":" + std::to_string(number);
+        server_ = new Process({"Xvfb", display_, "-screen", "0", std::to_string(width) + "x" +
+                               std::to_string(height) + "x24", "-nolisten", "tcp"},
+                              "", {});
+        for (int i = 0; i < 250 && stat(socket.c_str(), &info) != 0 && server_->running(); ++i) {
+            sleepMs(20);
+        }
+        if (stat(socket.c_str(), &info) == 0) {
+            break;
+        }
+        delete server_;
+        server_ = nullptr;
+    }
+    if (!server_) {
+        return;
+    }
+    windowManager_ = new Process({"openbox"}, "", environment());
+    // The window manager is up once it has claimed the root window.
+    for (int i = 0; i < 100; ++i) {
+        if (capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment()).find("window id") !=
+            std::string::npos) {
+            break;
+        }
+        sleepMs(30);
+    }
+    ready_ = true;
+}
+
+Desktop::~Desktop() {
+    delete windowManager_;
+    delete server_;
+}
+
+std::vector<std::string> Desktop::environment() const {
+    return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "XAUTHORITY=/dev/null"};
+}
+
+std::string Desktop::run(const std::vector<std::string>& arguments) { return capture(arguments, environment()); }
+
+std::optional<WindowPlace> Desktop::window(const std::string& name) {
+    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--name", name}));
+    std::string id;
+    std::optional<WindowPlace> best;
+    while (ids >> id) {
+        // xwininfo tells the client area's place on the screen; xdotool's geometry counts
+        // the window manager's frame twice.
+        std::istringstream info(run({"xwininfo", "-id", id}));
+        WindowPlace place;
+        place.id = std::stoul(id);
+        std::string line;
+        while (std::getline(info, line)) {
+            const auto colon = line.find(':');
+            if (colon == std::string::npos) {
+                continue;
+            }
+            const std::string key = line.substr(0, colon);
+            const int value = std::atoi(line.c_str() + colon + 1);
+            if (key.find("Absolute upper-left X") != std::string::npos) place.x = value;
+            if (key.find("Absolute upper-left Y") != std::string::npos) place.y = value;
+            if (key == "  Width") place.width = value;
+            if (key == "  Height") place.height = value;
+        }
+        if (!best || place.width * place.height > best->width * best->height) {
+            best = place;
+        }
+    }
+    return best;
+}
+
+std::optional<WindowPlace> Desktop::waitForWindow(const std::string& name, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (auto place = window(name); place && place->width > 10) {
+            return place;
+        }
+        sleepMs(20);
+    }
+    return std::nullopt;
+}
+
+Screenshot Desktop::grab() { return grab(0, 0, 0, 0); }
+
+Screenshot Desktop::grab(int x, int y, int width, int height) {
+    std::vector<std::string> command{"import", "-window", "root"};
+    if (width > 0 && height > 0) {
+        command.insert(command.end(), {"-crop", std::to_string(width) + "x" + std::to_string(height) + "+" +
+                                                    std::to_string(x) + "+" + std::to_string(y)});
+    }
+    command.insert(command.end(), {"-depth", "8", "ppm:-"});
+    const std::string data = run(command);
+    Screenshot shot;
+    if (width > 0 && height > 0) {
+        shot.originX = x;
+        shot.originY = y;
+    }
+    std::istringstream header(data);
+    std::string magic;
+    int maxValue = 0;
+    header >> magic >> shot.width >> shot.height >> maxValue;
+    if (magic != "P6" || maxValue != 255) {
+        return {};
+    }
+    const std::size_t start = std::size_t(header.tellg()) + 1;
+    const std::size_t size = std::size_t(shot.width) * std::size_t(shot.height) * 3;
+    if (data.size() < start + size) {
+        return {};
+    }
+    shot.rgb.assign(data.begin() + std::ptrdiff_t(start), data.begin() + std::ptrdiff_t(start + size));
+    return shot;
+}
+
+void Desktop::click(int x, int y, int button) {
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+}
+
+void Desktop::doubleClick(int x, int y) {
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2",
+         "--delay", "80", "1"});
+}
+
+void Desktop::key(const std::string& name) { run({"xdotool", "key", name}); }
+
+void Desktop::maximise(unsigned long windowId) {
+    run({"wmctrl", "-i", "-r", std::to_string(windowId), "-b", "add,maximized_vert,maximized_horz"});
+}
+
+}  // namespace velmira::e2e

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmira::e2e {
+
+// An RGB screenshot.
+struct Screenshot {
+    int originX = 0;  // screen place of the top left pixel
+    int originY = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, rows top to bottom
+
+    bool valid() const { return width > 0 && height > 0; }
+    std::uint32_t pixel(int x, int y) const;  // 0xRRGGBB at screen place (x, y)
+    bool save(const std::string& pngPath) const;
+};
+
+struct WindowPlace {
+    unsigned long id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// A child process, ended when the object goes.
+class Process {
+public:
+    Process(const std::vector<std::string>& arguments, const std::string& folder,
+            const std::vector<std::string>& environment);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    pid_t pid() const { return pid_; }
+    bool running();
+    void stop();
+
+private:
+    pid_t pid_ = -1;
+};
+
+// An X server of its own on a free display, with a small window manager, driven by real
+// input events and read back by screenshots.
+class Desktop {
+public:
+    Desktop(int width = 1280, int height = 1024);
+    ~Desktop();
+    bool ready() const { return ready_; }
+    const std::string& display() const { return display_; }
+    std::vector<std::string> environment() const;
+
+    std::optional<WindowPlace> waitForWindow(const std::string& name, int timeoutMs = 10000);
+    std::optional<WindowPlace> window(const std::string& name);
+    Screenshot grab();
+    Screenshot grab(int x, int y, int width, int height);
+    void click(int x, int y, int button = 1);
+    void doubleClick(int x, int y);
+    void key(const std::string& name);
+    void maximise(unsigned long windowId);
+
+private:
+    std::string run(const std::vector<std::string>& arguments);
+    std::string display_;
+    bool ready_ = false;
+    Process* server_ = nullptr;
+    Process* windowManager_ = nullptr;
+};
+
+// Runs a program and returns what it wrote on its standard output.
+std::string capture(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+
+}  // namespace velmira::e2e

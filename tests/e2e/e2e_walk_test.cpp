@@ -1,0 +1,133 @@
+// The program as a user meets it: the real executable on an X server of its own, driven by
+// real input events and read back from screenshots.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "resources/Artwork.h"
+#include "tests/e2e/Desktop.h"
+#include "tests/support/TestSupport.h"
+#include "tools/samples/Samples.h"
+
+namespace velmira::e2e {
+namespace {
+
+constexpr std::uint32_t kScreenBlack = 0x000000;
+
+// Inner pixel (x, y) of the display area, in window coordinates.
+constexpr int kDisplayInnerX = 2;
+constexpr int kDisplayInnerY = 2;
+// The button, in window coordinates.
+constexpr int kButtonX = 0, kButtonY = 480, kButtonSize = 49;
+
+class Walk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+        ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
+        artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(artifacts);
+        program = std::make_unique<Process>(std::vector<std::string>{VELMIRA_BINARY}, folder.path(),
+                                            desktop.environment());
+        auto place = desktop.waitForWindow("^Velmira$");
+        ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+        window = *place;
+    }
+
+    Screenshot shoot(const std::string& name) {
+        Screenshot shot = desktop.grab();
+        EXPECT_TRUE(shot.valid()) << "no screenshot could be taken";
+        if (shot.valid()) {
+            shot.save(artifacts + "/" + std::to_string(++shots) + "-" + name + ".png");
+        }
+        return shot;
+    }
+
+    std::uint32_t at(const Screenshot& shot, int x, int y) const {
+        return shot.pixel(window.x + x, window.y + y);
+    }
+
+    // Pixels of the client area that are not black, leaving out the given rectangles.
+    int litPixels(const Screenshot& shot, int left, int top, int width, int height) const {
+        int lit = 0;
+        for (int y = 0; y < window.height; ++y) {
+            for (int x = 0; x < window.width; ++x) {
+                const bool excluded = x >= left && x < left + width && y >= top && y < top + height;
+                if (!excluded && at(shot, x, y) != kScreenBlack) {
+                    ++lit;
+                }
+            }
+        }
+        return lit;
+    }
+
+    void clickButton() {
+        desktop.click(window.x + kButtonX + kButtonSize / 2, window.y + kButtonY + kButtonSize / 2);
+    }
+
+    // Title rows shown in their place, counted upward from the bottom of the title; the
+    // rows under the decoration are left out.
+    int rowsInPlace(const Screenshot& shot) const {
+        const Surface& title = titleBitmap();
+        int rows = 0;
+        for (int targetRow = 95; targetRow >= 51; --targetRow) {
+            for (int x = 0; x < 140; ++x) {
+                const std::uint32_t expected = title.pixel(x, targetRow - 50) & 0xFFFFFF;
+                if (at(shot, kDisplayInnerX + 90 + x, kDisplayInnerY + targetRow) != expected) {
+                    return rows;
+                }
+            }
+            ++rows;
+        }
+        return rows;
+    }
+
+    Desktop desktop;
+    test::TempFolder folder;
+    std::string artifacts;
+    std::unique_ptr<Process> program;
+    WindowPlace window;
+    int shots = 0;
+};
+
+TEST_F(Walk, StartUpClickAndCloseAgain) {
+    EXPECT_EQ(window.width, 379);
+    EXPECT_EQ(window.height, 725);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Screenshot start = shoot("start-up");
+    EXPECT_EQ(litPixels(start, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
+        << "the window should be black apart from the button \"CLICK HERE\"";
+    EXPECT_GT(litPixels(start, 0, 0, 0, 0), 200) << "the button \"CLICK HERE\" should show";
+
+    clickButton();
+    std::vector<int> uncovered;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until && (uncovered.empty() || uncovered.back() < 45)) {
+        uncovered.push_back(rowsInPlace(desktop.grab(window.x + kDisplayInnerX + 90, window.y + kDisplayInnerY,
+                                                      140, 100)));
+    }
+    const Screenshot open = shoot("panel-open");
+    ASSERT_FALSE(uncovered.empty());
+    EXPECT_EQ(rowsInPlace(open), 45) << "the whole title should stand in the display area after the roll";
+    EXPECT_TRUE(std::is_sorted(uncovered.begin(), uncovered.end()))
+        << "the title's rows should appear from the bottom up, one after another; rows seen in place: "
+        << ::testing::PrintToString(uncovered);
+    EXPECT_GE(std::set<int>(uncovered.begin(), uncovered.end()).size(), 3u)
+        << "the title should roll in over several frames, not appear at once; rows seen in place: "
+        << ::testing::PrintToString(uncovered);
+    EXPECT_GT(litPixels(open, 0, 0, 0, 0), 20000) << "the panel's lists and bars should show";
+
+    clickButton();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Screenshot closed = shoot("panel-closed");
+    EXPECT_EQ(litPixels(closed, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
+        << "after the second click only the button should show again";
+    EXPECT_TRUE(program->running()) << "the program ended";
+}
+
+}  // namespace
+}  // namespace velmira::e2e
