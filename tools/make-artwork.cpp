@@ -1,5 +1,6 @@
 // Draws the two bitmaps the window embeds and writes them as 24-bit BMP files:
-//   make-artwork OUTDIR   -> OUTDIR/title.bmp (140 x 52), OUTDIR/imggirl.bmp (100 x 50)
+//   make-artwork OUTDIR   -> OUTDIR/title.bmp (140 x 52), OUTDIR/imggirl.bmp (100 x 50),
+//                            OUTDIR/velmira.png (the 128 x 128 icon)
 // The files are committed under resources/; run this only to redraw the artwork.
 #include <QFont>
 #include <QGuiApplication>
@@ -89,6 +90,39 @@ QImage drawGirl() {
     return girl;
 }
 
+// The program's icon, 128 x 128: the decoration's face over the title's red and green.
+QImage drawIcon() {
+    QImage icon(128, 128, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRoundedRect(QRectF(4, 4, 120, 120), 22, 22);
+    painter.setBrush(QColor(225, 30, 30));
+    painter.drawEllipse(QPointF(64, 58), 38, 38);
+    painter.setBrush(QColor(255, 255, 64));
+    painter.drawEllipse(QPointF(64, 58), 30, 30);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPointF(53, 50), 4, 4);
+    painter.drawEllipse(QPointF(75, 50), 4, 4);
+    painter.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(48, 48, 32, 26), 200 * 16, 140 * 16);
+    painter.setPen(QPen(QColor(150, 205, 40), 6, Qt::SolidLine, Qt::RoundCap));
+    QPainterPath wave;
+    for (int x = 18; x <= 110; ++x) {
+        const double y = 108 + 5 * std::sin(x / 9.0);
+        if (x == 18) {
+            wave.moveTo(x, y);
+        } else {
+            wave.lineTo(x, y);
+        }
+    }
+    painter.drawPath(wave);
+    return icon;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +134,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString dir = QString::fromLocal8Bit(argv[1]);
     const bool ok = drawTitle().convertToFormat(QImage::Format_RGB888).save(dir + "/title.bmp", "BMP") &&
-                    drawGirl().convertToFormat(QImage::Format_RGB888).save(dir + "/imggirl.bmp", "BMP");
+                    drawGirl().convertToFormat(QImage::Format_RGB888).save(dir + "/imggirl.bmp", "BMP") &&
+                    drawIcon().save(dir + "/velmira.png", "PNG");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,29 @@
+# Installs the build into a temporary root and checks that a desktop finds the program:
+# the executable, its launcher, its icon and its description, each valid.
+set(root ${BUILD}/install-check)
+file(REMOVE_RECURSE ${root})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${root} ${CMAKE_COMMAND} --install ${BUILD} --prefix /usr
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+foreach(file bin/velmira share/applications/org.velmira.Velmira.desktop
+             share/icons/hicolor/128x128/apps/velmira.png share/metainfo/org.velmira.Velmira.metainfo.xml)
+  if(NOT EXISTS ${root}/usr/${file})
+    message(FATAL_ERROR "cmake --install did not put ${file} in place")
+  endif()
+endforeach()
+execute_process(COMMAND desktop-file-validate ${root}/usr/share/applications/org.velmira.Velmira.desktop
+                RESULT_VARIABLE invalid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(invalid)
+  message(FATAL_ERROR "the launcher is not valid: ${said}")
+endif()
+execute_process(COMMAND appstreamcli validate --no-net ${root}/usr/share/metainfo/org.velmira.Velmira.metainfo.xml
+                RESULT_VARIABLE invalid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(invalid)
+  message(FATAL_ERROR "the description is not valid: ${said}")
+endif()
+file(STRINGS ${root}/usr/share/applications/org.velmira.Velmira.desktop entry)
+foreach(expected "Name=Velmira" "Comment\\[ja\\]=" "Categories=AudioVideo;.*Graphics;" "MimeType=.*video/mpeg;.*image/jpeg;")
+  if(NOT entry MATCHES "${expected}")
+    message(FATAL_ERROR "the launcher lacks ${expected}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${root})
