@@ -20,7 +20,7 @@ execute_process(COMMAND appstreamcli validate --no-net ${root}/usr/share/metainf
 if(invalid)
   message(FATAL_ERROR "the description is not valid: ${said}")
 endif()
-file(STRINGS ${root}/usr/share/applications/org.velmira.Velmira.desktop entry)
+file(READ ${root}/usr/share/applications/org.velmira.Velmira.desktop entry)
 foreach(expected "Name=Velmira" "Comment\\[ja\\]=" "Categories=AudioVideo;.*Graphics;" "MimeType=.*video/mpeg;.*image/jpeg;")
   if(NOT entry MATCHES "${expected}")
     message(FATAL_ERROR "the launcher lacks ${expected}")
