@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "viewer/LoadFailure.h"
+
+namespace velmira {
+
+// Reads a picture file by its full name (opened by the name's original bytes) at its own
+// size, upright as its EXIF orientation says, in Format_RGB32 or, with transparency,
+// Format_ARGB32_Premultiplied. Nothing larger than QImageReader's allocation limit is
+// allocated for the picture: such a file comes back TooLarge with its size.
+LoadedPicture loadPicture(const QString& fullName);
+
+// The allocation limit in bytes (QImageReader's is in MiB; 0 there means none).
+std::int64_t allocationLimitBytes();
+
+}  // namespace velmira
