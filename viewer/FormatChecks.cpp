@@ -160,17 +160,18 @@ bool skipSubBlocks(FileBytes& file, std::int64_t& offset) {
 
 }  // namespace
 
-LoadFailure checkGif(FileBytes& file) {
+LoadFailure checkGif(FileBytes& file, QSize& screen) {
     const auto ended = [&file] {
         return file.readFailed() ? LoadFailure::ReadError : LoadFailure::Truncated;
     };
-    unsigned char screen[13];
-    if (!file.read(0, sizeof screen, screen)) {
+    unsigned char header[13];
+    if (!file.read(0, sizeof header, header)) {
         return ended();
     }
+    screen = QSize(int(little(header + 6, 2)), int(little(header + 8, 2)));
     std::int64_t offset = 13;
-    if (screen[10] & 0x80) {
-        offset += 3 * (std::int64_t(2) << (screen[10] & 7));
+    if (header[10] & 0x80) {
+        offset += 3 * (std::int64_t(2) << (header[10] & 7));
     }
     for (;;) {
         const int block = file.at(offset);

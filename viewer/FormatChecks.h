@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 #include "viewer/FileBytes.h"
 #include "viewer/LoadFailure.h"
 
@@ -12,7 +14,8 @@ namespace velmira {
 // 0, and pixel data as long as the header says.
 LoadFailure checkBitmap(FileBytes& file);
 
-// A GIF: the blocks up to the end of the first picture's data are all in the file.
-LoadFailure checkGif(FileBytes& file);
+// A GIF: the blocks up to the end of the first picture's data are all in the file. The
+// logical screen's size, which is what a decoder allocates, goes to screen.
+LoadFailure checkGif(FileBytes& file, QSize& screen);
 
 }  // namespace velmira

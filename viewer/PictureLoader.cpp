@@ -139,8 +139,12 @@ LoadedPicture loadPicture(const QString& fullName) {
             return failed(failure);
         }
     } else if (headSize >= 3 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
-        if (const LoadFailure failure = checkGif(content); failure != LoadFailure::None) {
-            return failed(failure);
+        QSize screen;
+        if (const LoadFailure failure = checkGif(content, screen); failure != LoadFailure::None) {
+            return failed(failure, screen);
+        }
+        if (tooLarge(screen, limit)) {
+            return failed(LoadFailure::TooLarge, screen);
         }
     }
     return readWithQt(file.get(), limit);

@@ -25,12 +25,14 @@ inline void writeFile(const std::string& path, const QByteArray& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
 }
 
-// A picture whose top row is `top` and every other row `rest`.
+// A picture whose top half is `top` and bottom half `rest`.
 inline QImage twoColourPicture(int width, int height, QColor top, QColor rest) {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(rest);
-    for (int x = 0; x < width; ++x) {
-        picture.setPixelColor(x, 0, top);
+    for (int y = 0; y < height / 2; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixelColor(x, y, top);
+        }
     }
     return picture;
 }
