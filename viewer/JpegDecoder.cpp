@@ -35,6 +35,7 @@ struct DecodeState {
     bool readError = false;
     bool corruptData = false;
     LoadFailure failure = LoadFailure::None;
+    QImage recycled;
     JpegResult result;
 };
 
@@ -175,11 +176,19 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
         state->failure = LoadFailure::NotAPicture;
         return;
     }
-    info->out_color_space = JCS_EXT_BGRX;
+    info->out_color_space = JCS_EXT_RGB;
+    QImage& picture = state->result.picture;
+    const QSize size(int(info->image_width), int(info->image_height));
+    QImage& recycled = state->recycled;
+    if (recycled.size() == size && recycled.format() == QImage::Format_RGB888 && recycled.isDetached()) {
+        picture = std::move(recycled);
+    }
+    recycled = QImage();
     jpeg_start_decompress(info);
 
-    QImage& picture = state->result.picture;
-    picture = QImage(int(info->output_width), int(info->output_height), QImage::Format_RGB32);
+    if (picture.size() != QSize(int(info->output_width), int(info->output_height))) {
+        picture = QImage(int(info->output_width), int(info->output_height), QImage::Format_RGB888);
+    }
     if (picture.isNull()) {
         state->failure = LoadFailure::TooLarge;
         return;
@@ -216,9 +225,10 @@ bool looksLikeJpeg(const unsigned char* bytes, std::size_t size) {
     return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes) {
+JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled) {
     DecodeState state;
     state.descriptor = descriptor;
+    state.recycled = std::move(recycled);
     state.buffer.resize(kReadChunk);
     jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&state.errors);

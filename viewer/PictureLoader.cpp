@@ -106,7 +106,7 @@ std::int64_t allocationLimitBytes() {
                          : std::numeric_limits<std::int64_t>::max() / 8;
 }
 
-LoadedPicture loadPicture(const QString& fullName) {
+LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
     const QByteArray bytes = encodeFileName(fullName);
     // Not blocking: a pipe or a device under a picture's name must not hang the window.
     const Descriptor file(::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -129,7 +129,7 @@ LoadedPicture loadPicture(const QString& fullName) {
         return failed(LoadFailure::ReadError);
     }
     if (looksLikeJpeg(head, headSize)) {
-        JpegResult jpeg = decodeJpeg(file.get(), limit);
+        JpegResult jpeg = decodeJpeg(file.get(), limit, std::move(recycled));
         if (!jpeg.unsupportedColours) {
             LoadedPicture picture = std::move(jpeg);
             return picture;
@@ -147,6 +147,7 @@ LoadedPicture loadPicture(const QString& fullName) {
             return failed(LoadFailure::TooLarge, screen);
         }
     }
+    recycled = QImage();
     return readWithQt(file.get(), limit);
 }
 

@@ -44,15 +44,18 @@ void PictureViewer::showMessage(const QString& text) {
 }
 
 void PictureViewer::pictureClick() {
-    // The old picture goes first, so that two large ones are never held at once.
+    // The old picture leaves the box first, so that two large ones are never held at once;
+    // the loader may decode into its memory.
+    QImage previous = image_.picture();
     image_.setPicture(QImage(), PictureBox::AutoSize::Off);
     const QString name = files_.selectedFileName();
     if (name.isEmpty()) {
+        previous = QImage();
         showMessage(messages::noPictureSelected());
         return;
     }
     const QString fullName = joinPath(files_.path(), name);
-    LoadedPicture loaded = loadPicture(fullName);
+    LoadedPicture loaded = loadPicture(fullName, std::move(previous));
     if (loaded.failure != LoadFailure::None) {
         showMessage(failureMessage(fullName, loaded));
         return;
