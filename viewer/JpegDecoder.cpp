@@ -36,6 +36,7 @@ struct DecodeState {
     bool corruptData = false;
     LoadFailure failure = LoadFailure::None;
     QImage recycled;
+    std::vector<JSAMPROW> rows;
     JpegResult result;
 };
 
@@ -150,7 +151,8 @@ int orientationOf(j_decompress_ptr info) {
     return 1;
 }
 
-// Runs the decode; every libjpeg error comes back here through the jump.
+// Runs the decode; every libjpeg error comes back here through the jump, which runs no
+// destructors: whatever needs one lives in the state.
 void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maximumBytes) {
     if (setjmp(state->escape)) {
         return;
@@ -193,7 +195,8 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
         state->failure = LoadFailure::TooLarge;
         return;
     }
-    std::vector<JSAMPROW> rows(info->output_height);
+    std::vector<JSAMPROW>& rows = state->rows;
+    rows.resize(info->output_height);
     for (JDIMENSION y = 0; y < info->output_height; ++y) {
         rows[y] = picture.scanLine(int(y));
     }
