@@ -45,6 +45,22 @@ inline QString unknownCommand(const QString& command) {
 // The end of the folder browsers' messages.
 
 // The picture viewer.
+inline QString noPictureSelected() {
+    return QStringLiteral("ファイルが選ばれていないため、画像を表示できません");
+}
+inline QString pictureNotShown(const QString& file, const QString& reason) {
+    return QStringLiteral("画像を表示できません: %1（%2）").arg(file, reason);
+}
+inline QString pictureMissing() { return QStringLiteral("ファイルが見つかりません"); }
+inline QString pictureNoAccess() { return QStringLiteral("ファイルを読む権限がありません"); }
+inline QString pictureNotAFile() { return QStringLiteral("通常のファイルではありません"); }
+inline QString pictureReadError() { return QStringLiteral("ファイルを読み込めませんでした"); }
+inline QString notAPicture() { return QStringLiteral("画像ファイルではないか、対応していない形式です"); }
+inline QString pictureDamaged() { return QStringLiteral("画像のデータが壊れています"); }
+inline QString pictureTruncated() { return QStringLiteral("ファイルが途中で切れています"); }
+inline QString pictureTooLarge(int width, int height) {
+    return QStringLiteral("画像が大きすぎます: %1 × %2 ピクセル").arg(width).arg(height);
+}
 
 // The end of the picture viewer's messages.
 

@@ -21,7 +21,11 @@ std::int32_t nextHandle() {
 
 PictureBox::PictureBox(QWidget* parent, PersistentImage persistent) : QWidget(parent), handle_(nextHandle()) {
     registry().insert(handle_, this);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // A box inside another box shows only within that box's frame; the parent paints what
+    // lies under the rest of it.
+    if (!qobject_cast<PictureBox*>(parent)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     if (persistent == PersistentImage::On) {
         image_ = std::make_unique<Surface>(0, 0);
     }
@@ -78,8 +82,18 @@ void PictureBox::clearVideoFrame() {
     update();
 }
 
+QRect PictureBox::visibleArea() const {
+    const auto* box = qobject_cast<const PictureBox*>(parentWidget());
+    if (!box) {
+        return rect();
+    }
+    const QRect parentInner(QPoint(kBorder, kBorder), box->innerSize());
+    return rect() & parentInner.translated(-pos());
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setClipRect(visibleArea());
     const QRect outer = rect();
     // The sunken frame: dark on the top and left, light on the bottom and right.
     painter.fillRect(outer, palette().color(QPalette::Light));
@@ -88,7 +102,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(1, 1, outer.width() - 3, outer.height() - 3), palette().color(QPalette::Shadow));
 
     const QRect inner(kBorder, kBorder, innerSize().width(), innerSize().height());
-    painter.setClipRect(inner);
+    painter.setClipRect(inner, Qt::IntersectClip);
     painter.fillRect(inner, background_);
     painter.translate(kBorder, kBorder);
     if (!videoFrame_.isNull()) {

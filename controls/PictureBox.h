@@ -44,6 +44,9 @@ public:
     enum class AutoSize { Off, On };
     void setPicture(const QImage& picture, AutoSize autoSize);
     const QImage& picture() const { return picture_; }
+    // The part of the box that shows: all of it, or for a box inside another box what lies
+    // within that box's frame, in this box's coordinates.
+    QRect visibleArea() const;
 
     // Video shown inside the inner area, scaled to fit with its aspect ratio kept.
     void showVideoFrame(const QImage& frame);

@@ -1,0 +1,154 @@
+#include "viewer/PictureLoader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QImageReader>
+#include <cerrno>
+#include <limits>
+
+#include "controls/FileNames.h"
+#include "viewer/FileBytes.h"
+#include "viewer/FormatChecks.h"
+#include "viewer/JpegDecoder.h"
+
+namespace velmira {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+LoadFailure openFailure(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return LoadFailure::Missing;
+        case EACCES:
+        case EPERM:
+            return LoadFailure::NoAccess;
+        default:
+            return LoadFailure::ReadError;
+    }
+}
+
+LoadedPicture failed(LoadFailure failure, QSize size = {}) {
+    return {QImage(), failure, size};
+}
+
+bool tooLarge(QSize size, std::int64_t limit) {
+    return size.isValid() && std::int64_t(size.width()) * size.height() * 4 > limit;
+}
+
+QImage inShownFormat(QImage picture) {
+    const QImage::Format format =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (picture.format() == format) {
+        return picture;
+    }
+    return std::move(picture).convertToFormat(format);
+}
+
+LoadedPicture readWithQt(int descriptor, std::int64_t limit) {
+    if (::lseek(descriptor, 0, SEEK_SET) != 0) {
+        return failed(LoadFailure::ReadError);
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        return failed(LoadFailure::ReadError);
+    }
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) {
+        return failed(LoadFailure::NotAPicture);
+    }
+    const QSize size = reader.size();
+    if (tooLarge(size, limit)) {
+        return failed(LoadFailure::TooLarge, size);
+    }
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        switch (reader.error()) {
+            case QImageReader::UnsupportedFormatError:
+                return failed(LoadFailure::NotAPicture, size);
+            case QImageReader::DeviceError:
+                return failed(LoadFailure::ReadError, size);
+            default:
+                return failed(LoadFailure::Damaged, size);
+        }
+    }
+    if (tooLarge(picture.size(), limit)) {
+        return failed(LoadFailure::TooLarge, picture.size());
+    }
+    return {inShownFormat(std::move(picture)), LoadFailure::None, size};
+}
+
+}  // namespace
+
+std::int64_t allocationLimitBytes() {
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes > 0 ? std::int64_t(megabytes) * 1024 * 1024
+                         : std::numeric_limits<std::int64_t>::max() / 8;
+}
+
+LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
+    const QByteArray bytes = encodeFileName(fullName);
+    // Not blocking: a pipe or a device under a picture's name must not hang the window.
+    const Descriptor file(::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) {
+        return failed(openFailure(errno));
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        return failed(LoadFailure::ReadError);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return failed(LoadFailure::NotAFile);
+    }
+    const std::int64_t limit = allocationLimitBytes();
+
+    FileBytes content(file.get(), status.st_size);
+    unsigned char head[4] = {};
+    const std::size_t headSize = std::size_t(std::min<std::int64_t>(status.st_size, 4));
+    if (!content.read(0, headSize, head)) {
+        return failed(LoadFailure::ReadError);
+    }
+    if (looksLikeJpeg(head, headSize)) {
+        JpegResult jpeg = decodeJpeg(file.get(), limit, std::move(recycled));
+        if (!jpeg.unsupportedColours) {
+            LoadedPicture picture = std::move(jpeg);
+            return picture;
+        }
+    } else if (headSize >= 2 && head[0] == 'B' && head[1] == 'M') {
+        if (const LoadFailure failure = checkBitmap(content); failure != LoadFailure::None) {
+            return failed(failure);
+        }
+    } else if (headSize >= 3 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
+        QSize screen;
+        if (const LoadFailure failure = checkGif(content, screen); failure != LoadFailure::None) {
+            return failed(failure, screen);
+        }
+        if (tooLarge(screen, limit)) {
+            return failed(LoadFailure::TooLarge, screen);
+        }
+    }
+    recycled = QImage();
+    return readWithQt(file.get(), limit);
+}
+
+}  // namespace velmira
