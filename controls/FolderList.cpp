@@ -1,26 +1,112 @@
 #include "controls/FolderList.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QKeyEvent>
+#include <algorithm>
+
+#include "controls/FileNames.h"
+#include "controls/Messages.h"
 
 namespace velmira {
 
 namespace {
+
 constexpr int kPathRole = Qt::UserRole + 1;
+
+QString absolute(const QString& path) {
+    if (path.startsWith(QLatin1Char('/'))) {
+        return QDir::cleanPath(path);
+    }
+    return QDir::cleanPath(joinPath(currentWorkingFolder(), path));
 }
 
-FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
+// Names in the order a user reads them: letters without regard to case, then exact text.
+bool byName(const QString& left, const QString& right) {
+    const int folded = left.compare(right, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : left < right;
+}
+
+}  // namespace
+
+ListNotice::ListNotice(QAbstractScrollArea* list) : QLabel(list), list_(list) {
+    setWordWrap(true);
+    setAutoFillBackground(true);
+    setMargin(2);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, QColor(0x60, 0x10, 0x10));
+    colors.setColor(QPalette::WindowText, Qt::yellow);
+    setPalette(colors);
+    list->installEventFilter(this);
+    hide();
+}
+
+void ListNotice::showText(const QString& text) {
+    setText(text);
+    list_->setToolTip(text);
+    list_->setAccessibleDescription(text);
+    place();
+    show();
+    raise();
+}
+
+void ListNotice::clearText() {
+    if (text().isEmpty()) {
+        return;
+    }
+    clear();
+    list_->setToolTip({});
+    list_->setAccessibleDescription({});
+    hide();
+}
+
+bool ListNotice::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::Resize) {
+        place();
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void ListNotice::place() {
+    const int frame = list_->frameWidth();
+    const int width = std::max(1, list_->width() - 2 * frame);
+    const int height = std::min(heightForWidth(width), list_->height() - 2 * frame);
+    setGeometry(frame, list_->height() - frame - height, width, height);
+}
+
+FolderList::FolderList(QWidget* parent) : QListWidget(parent), notice_(new ListNotice(this)) {
     connect(this, &QListWidget::itemDoubleClicked, this, &FolderList::openEntry);
 }
 
 void FolderList::setPath(const QString& path) {
-    const QString clean = QDir::cleanPath(path);
+    const QString clean = absolute(path);
     if (clean == path_) {
         return;
     }
+    const FolderReading reading = readFolder(clean);
+    if (reading.error != 0) {
+        showNotice(messages::folderUnreadable(displayFileName(clean), failureReason(reading.error)));
+        return;
+    }
+    QStringList subfolders;
+    for (const FolderEntry& entry : reading.entries) {
+        if (entry.kind == EntryKind::Folder) {
+            subfolders.append(entry.name);
+        }
+    }
+    std::sort(subfolders.begin(), subfolders.end(), byName);
+    notice_->clearText();
     path_ = clean;
-    refill();
+    fill(clean, subfolders);
     emit changed();
+}
+
+QString FolderList::notice() const {
+    return notice_->text();
+}
+
+void FolderList::showNotice(const QString& text) {
+    notice_->showText(text);
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event) {
@@ -37,27 +123,28 @@ void FolderList::openEntry(QListWidgetItem* item) {
     }
 }
 
-void FolderList::refill() {
+void FolderList::fill(const QString& path, const QStringList& subfolders) {
+    setUpdatesEnabled(false);
     clear();
-    QStringList chain;
-    QDir walk(path_);
-    chain.prepend(walk.absolutePath());
-    while (walk.cdUp()) {
-        chain.prepend(walk.absolutePath());
+    QStringList chain{QStringLiteral("/")};
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        chain.append(joinPath(chain.last(), part));
     }
-    int depth = 0;
-    for (const QString& ancestor : chain) {
-        const QString name = ancestor == QLatin1String("/") ? ancestor : QDir(ancestor).dirName();
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, this);
-        item->setData(kPathRole, ancestor);
-        ++depth;
+    auto add = [this](int depth, const QString& name, const QString& target) {
+        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + displayFileName(name), this);
+        item->setData(kPathRole, target);
+        return item;
+    };
+    QListWidgetItem* current = nullptr;
+    for (int depth = 0; depth < chain.size(); ++depth) {
+        const QString& ancestor = chain[depth];
+        current = add(depth, depth == 0 ? ancestor : ancestor.section(QLatin1Char('/'), -1), ancestor);
     }
-    const QStringList subfolders =
-        QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : subfolders) {
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, this);
-        item->setData(kPathRole, QDir(path_).filePath(name));
+        add(int(chain.size()), name, joinPath(path, name));
     }
+    setCurrentItem(current);
+    setUpdatesEnabled(true);
 }
 
 }  // namespace velmira
