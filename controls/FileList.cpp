@@ -81,7 +81,7 @@ void FileList::setPath(const QString& path) {
     }
     FolderReading reading;
     if (error == 0) {
-        reading = readFolder(path);
+        reading = readFolder(path, EntryKind::File);
         error = reading.error;
     }
     if (error != 0) {
@@ -89,12 +89,10 @@ void FileList::setPath(const QString& path) {
         return;
     }
     std::vector<Entry> files;
-    files.reserve(reading.entries.size());
-    for (FolderEntry& entry : reading.entries) {
-        if (entry.kind == EntryKind::File) {
-            QString folded = entry.name.toCaseFolded();
-            files.push_back({std::move(entry.name), std::move(folded)});
-        }
+    files.reserve(size_t(reading.names.size()));
+    for (QString& name : reading.names) {
+        QString folded = name.toCaseFolded();
+        files.push_back({std::move(name), std::move(folded)});
     }
     std::sort(files.begin(), files.end(), [](const Entry& left, const Entry& right) {
         const int folded = left.folded.compare(right.folded);

@@ -164,6 +164,33 @@ bool matchesWildcard(QStringView pattern, QStringView name) {
     return p == pattern.size();
 }
 
+// Plain comparisons of UTF-16 units, the tail from its end: names of one folder mostly differ
+// in their last character, so most checks end at the first unit.
+bool startsWithUnits(QStringView text, QStringView head) {
+    if (text.size() < head.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        if (text[i] != head[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool endsWithUnits(QStringView text, QStringView tail) {
+    if (text.size() < tail.size()) {
+        return false;
+    }
+    const qsizetype offset = text.size() - tail.size();
+    for (qsizetype i = tail.size() - 1; i >= 0; --i) {
+        if (text[offset + i] != tail[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 WildcardPattern::WildcardPattern(const QString& text) {
@@ -171,17 +198,28 @@ WildcardPattern::WildcardPattern(const QString& text) {
         if (part == QLatin1String("*.*")) {
             everything_ = true;
         }
-        parts_.append(part.toCaseFolded());
+        const QString folded = part.toCaseFolded();
+        const auto isWildcard = [](QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('?'); };
+        qsizetype first = 0;
+        while (first < folded.size() && !isWildcard(folded[first])) {
+            ++first;
+        }
+        qsizetype last = folded.size();
+        while (last > first && !isWildcard(folded[last - 1])) {
+            --last;
+        }
+        parts_.push_back({folded, folded.left(first), first == folded.size() ? QString() : folded.mid(last)});
     }
-    everything_ = everything_ || parts_.isEmpty();
+    everything_ = everything_ || parts_.empty();
 }
 
 bool WildcardPattern::matchesFolded(QStringView folded) const {
     if (everything_) {
         return true;
     }
-    for (const QString& part : parts_) {
-        if (matchesWildcard(part, folded)) {
+    for (const Part& part : parts_) {
+        if (startsWithUnits(folded, part.head) && endsWithUnits(folded, part.tail) &&
+            matchesWildcard(part.text, folded)) {
             return true;
         }
     }
@@ -199,13 +237,14 @@ QString currentWorkingFolder() {
     return decodeFileName(QByteArray(buffer.data()));
 }
 
-FolderReading readFolder(const QString& folder) {
+FolderReading readFolder(const QString& folder, EntryKind kind) {
     FolderReading reading;
     DIR* dir = opendir(encodeFileName(folder).constData());
     if (!dir) {
         reading.error = errno;
         return reading;
     }
+    const unsigned char wanted = kind == EntryKind::File ? DT_REG : DT_DIR;
     const int descriptor = dirfd(dir);
     errno = 0;
     while (const dirent* entry = readdir(dir)) {
@@ -221,17 +260,16 @@ FolderReading readFolder(const QString& folder) {
                 type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
             }
         }
-        if (type == DT_REG || type == DT_DIR) {
-            const qsizetype length = qsizetype(std::strlen(entry->d_name));
-            reading.entries.push_back({decodeFileName(QByteArray::fromRawData(entry->d_name, length)),
-                                       type == DT_REG ? EntryKind::File : EntryKind::Folder});
+        if (type == wanted) {
+            reading.names.append(decodeFileName(
+                QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)))));
         }
         errno = 0;
     }
     // A folder that goes away while it is read (a volume pulled out) ends readdir with an error.
     if (errno != 0) {
         reading.error = errno;
-        reading.entries.clear();
+        reading.names.clear();
     }
     closedir(dir);
     return reading;

@@ -21,20 +21,14 @@ QString currentWorkingFolder();
 
 enum class EntryKind { File, Folder };
 
-struct FolderEntry {
-    QString name;  // as decodeFileName gives it
-    EntryKind kind;
-};
-
 struct FolderReading {
-    std::vector<FolderEntry> entries;  // in the order the folder gives them
-    int error = 0;                     // errno of the failure; 0 when the folder was read
+    QStringList names;  // as decodeFileName gives them, in the order the folder gives them
+    int error = 0;      // errno of the failure; 0 when the folder was read
 };
 
-// The files and folders in a folder whose names do not start with ".". Symbolic links are
-// followed; a link that leads nowhere (dangling, or a loop) and anything that is neither a
-// file nor a folder are left out.
-FolderReading readFolder(const QString& folder);
+// The files, or the folders, in a folder whose names do not start with ".". Symbolic links
+// are followed; a link that leads nowhere (dangling, or a loop) is left out.
+FolderReading readFolder(const QString& folder, EntryKind kind);
 
 // Why a folder could not be read, for the user, from the errno of the failure.
 QString failureReason(int error);
@@ -52,7 +46,14 @@ public:
     bool matchesFolded(QStringView folded) const;
 
 private:
-    QStringList parts_;
+    struct Part {
+        QString text;
+        // The plain characters before the first wildcard and after the last one: a name that
+        // does not start and end with them cannot match, which most names show at once.
+        QString head;
+        QString tail;
+    };
+    std::vector<Part> parts_;
     bool everything_ = false;
 };
 

@@ -83,17 +83,12 @@ void FolderList::setPath(const QString& path) {
     if (clean == path_) {
         return;
     }
-    const FolderReading reading = readFolder(clean);
+    FolderReading reading = readFolder(clean, EntryKind::Folder);
     if (reading.error != 0) {
         showNotice(messages::folderUnreadable(displayFileName(clean), failureReason(reading.error)));
         return;
     }
-    QStringList subfolders;
-    for (const FolderEntry& entry : reading.entries) {
-        if (entry.kind == EntryKind::Folder) {
-            subfolders.append(entry.name);
-        }
-    }
+    QStringList subfolders = std::move(reading.names);
     std::sort(subfolders.begin(), subfolders.end(), byName);
     notice_->clearText();
     path_ = clean;
