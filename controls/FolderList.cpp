@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "controls/FileNames.h"
 #include "controls/Messages.h"
@@ -29,48 +32,79 @@ bool byName(const QString& left, const QString& right) {
 
 }  // namespace
 
-ListNotice::ListNotice(QAbstractScrollArea* list) : QLabel(list), list_(list) {
-    setWordWrap(true);
-    setAutoFillBackground(true);
-    setMargin(2);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, QColor(0x60, 0x10, 0x10));
-    colors.setColor(QPalette::WindowText, Qt::yellow);
-    setPalette(colors);
+namespace {
+
+constexpr int kNoticeMargin = 2;
+
+// Lays the text out in lines of the width, breaking at words where it can and anywhere where
+// it must; gives the height the lines take.
+qreal layOut(QTextLayout& layout, qreal width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+}  // namespace
+
+ListNotice::ListNotice(QAbstractScrollArea* list) : QWidget(list), list_(list) {
     list->installEventFilter(this);
     hide();
 }
 
 void ListNotice::showText(const QString& text) {
-    setText(text);
+    text_ = text;
+    setAccessibleName(text);
     list_->setToolTip(text);
     list_->setAccessibleDescription(text);
     place();
     show();
     raise();
+    update();
 }
 
 void ListNotice::clearText() {
-    if (text().isEmpty()) {
+    if (text_.isEmpty()) {
         return;
     }
-    clear();
+    text_.clear();
+    setAccessibleName({});
     list_->setToolTip({});
     list_->setAccessibleDescription({});
     hide();
 }
 
 bool ListNotice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::Resize) {
+    if (watched == list_ && event->type() == QEvent::Resize && !text_.isEmpty()) {
         place();
     }
-    return QLabel::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListNotice::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x60, 0x10, 0x10));
+    painter.setPen(Qt::yellow);
+    QTextLayout layout(text_, font(), this);
+    layOut(layout, width() - 2 * kNoticeMargin);
+    layout.draw(&painter, QPointF(kNoticeMargin, kNoticeMargin));
 }
 
 void ListNotice::place() {
     const int frame = list_->frameWidth();
     const int width = std::max(1, list_->width() - 2 * frame);
-    const int height = std::min(heightForWidth(width), list_->height() - 2 * frame);
+    QTextLayout layout(text_, font(), this);
+    const int needed =
+        int(std::ceil(layOut(layout, std::max(1, width - 2 * kNoticeMargin)))) + 2 * kNoticeMargin;
+    const int height = std::min(needed, std::max(1, list_->height() - 2 * frame));
     setGeometry(frame, list_->height() - frame - height, width, height);
 }
 

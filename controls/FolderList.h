@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLabel>
 #include <QListWidget>
 
 class QAbstractScrollArea;
@@ -8,22 +7,26 @@ class QAbstractScrollArea;
 namespace velmira {
 
 // A short message laid over the foot of a list, telling the user why the list could not follow
-// the last request. It stays until the list next reads its folder, and blocks nothing.
-class ListNotice : public QLabel {
+// the last request. It stays until the list next reads its folder, and blocks nothing. Long
+// paths break anywhere, so the whole message shows in a narrow list.
+class ListNotice : public QWidget {
     Q_OBJECT
 public:
     explicit ListNotice(QAbstractScrollArea* list);
 
+    QString text() const { return text_; }
     void showText(const QString& text);
     void clearText();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void place();
 
     QAbstractScrollArea* list_;
+    QString text_;
 };
 
 // The folders of a path: its ancestors from the root, then its subfolders sorted by name. A
