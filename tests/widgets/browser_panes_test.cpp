@@ -119,6 +119,9 @@ TEST_F(BrowserPanes, EveryKeystrokeRefiltersWithTheTextTypedSoFar) {
         EXPECT_EQ(form.File1->fileNames(), expected) << "after typing " << text.toStdString();
     }
     EXPECT_EQ(log.patterns, (QStringList{kMediaFilter, "*", "*.", "*.m", "*.mi", "*.mid"}));
+    // Enter does not add the typed text to the list.
+    pressKey(edit, Qt::Key_Return);
+    EXPECT_EQ(form.Combo1->count(), 2);
     // Five notifications; the folder list's path is written again each time, to the same folder.
     EXPECT_EQ(seen.size(), 5);
     EXPECT_EQ(form.File1->path(), folder.qpath());
@@ -156,6 +159,18 @@ TEST_F(BrowserPanes, PickingAllFilesThenEditingAppliesTheEditedText) {
     typeText(form.Combo2->lineEdit(), QStringLiteral("t"));
     EXPECT_EQ(form.File2->pattern(), QStringLiteral("*.*t"));
     EXPECT_EQ(form.File2->fileNames(), QStringList{"notes.txt"});
+}
+
+TEST(FilterBox, TextSetByTheProgramRaisesTheChangeAtOnceAndOnlyWhenItDiffers) {
+    FilterBox box(nullptr);
+    box.appendEntry(QStringLiteral("*.wav"));
+    box.appendEntry(QStringLiteral("*.*"));
+    QStringList seen;
+    QObject::connect(&box, &FilterBox::changed, [&] { seen.append(box.text()); });
+    box.setText(QStringLiteral("*.wav"));
+    box.setText(QStringLiteral("*.wav"));
+    EXPECT_EQ(seen, QStringList{"*.wav"});
+    EXPECT_EQ(box.count(), 2);
 }
 
 TEST_F(BrowserPanes, TheTwoPanesNeverMoveEachOther) {
