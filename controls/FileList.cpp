@@ -1,20 +1,24 @@
 #include "controls/FileList.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <algorithm>
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
+#include <cerrno>
 
 #include "controls/FileNames.h"
+#include "controls/FolderList.h"
+#include "controls/Messages.h"
 
 namespace velmira {
 
 class FileListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(names.size()); }
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : int(names.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= int(names.size())) {
             return {};
@@ -32,7 +36,22 @@ public:
     QStringList names;
 };
 
-FileList::FileList(QWidget* parent) : QListView(parent), model_(new FileListModel(this)) {
+namespace {
+
+// A folder changed within this many seconds is read again even when its time stamp looks the
+// same: the clock behind the stamp moves in coarse steps, so a file added in the same step
+// as the last read would not show.
+constexpr time_t kSettleSeconds = 2;
+
+}  // namespace
+
+bool FileList::Stamp::operator==(const Stamp& other) const {
+    return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
+}
+
+FileList::FileList(QWidget* parent)
+    : QListView(parent), model_(new FileListModel(this)), notice_(new ListNotice(this)) {
     setModel(model_);
     setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
@@ -41,19 +60,87 @@ FileList::FileList(QWidget* parent) : QListView(parent), model_(new FileListMode
     connect(this, &QListView::doubleClicked, this, [this] { emit entryActivated(); });
 }
 
+FileList::~FileList() = default;
+
+bool FileList::folderUnchanged(const QString& path, Stamp& now, int& error) const {
+    struct stat info {};
+    if (stat(encodeFileName(path).constData(), &info) != 0) {
+        error = errno;
+        return false;
+    }
+    now = {info.st_dev, info.st_ino, info.st_mtim};
+    return stampTrusted_ && path == path_ && now == stamp_;
+}
+
 void FileList::setPath(const QString& path) {
+    Stamp now;
+    int error = 0;
+    if (folderUnchanged(path, now, error)) {
+        // The folder holds what was read last time, so the list would come out the same.
+        return;
+    }
+    FolderReading reading;
+    if (error == 0) {
+        reading = readFolder(path, EntryKind::File);
+        error = reading.error;
+    }
+    if (error != 0) {
+        reportFailure(path, error);
+        return;
+    }
+    std::vector<Entry> files;
+    files.reserve(size_t(reading.names.size()));
+    for (QString& name : reading.names) {
+        QString folded = name.toCaseFolded();
+        files.push_back({std::move(name), std::move(folded)});
+    }
+    std::sort(files.begin(), files.end(), [](const Entry& left, const Entry& right) {
+        const int folded = left.folded.compare(right.folded);
+        return folded != 0 ? folded < 0 : left.name < right.name;
+    });
+    entries_ = std::move(files);
     path_ = path;
-    refill();
+    stamp_ = now;
+    stampTrusted_ = std::time(nullptr) - now.modified.tv_sec > kSettleSeconds;
+    notice_->clearText();
+    filter();
 }
 
 void FileList::setPattern(const QString& pattern) {
+    if (pattern == pattern_) {
+        return;
+    }
     pattern_ = pattern;
-    refill();
+    filter();
 }
 
-int FileList::count() const { return int(model_->names.size()); }
+void FileList::reportFailure(const QString& path, int error) {
+    stampTrusted_ = false;
+    notice_->showText(messages::folderUnreadable(displayFileName(path), failureReason(error)));
+}
 
-QString FileList::fileName(int index) const { return model_->names.value(index); }
+void FileList::filter() {
+    const WildcardPattern wildcards(pattern_);
+    QStringList names;
+    for (const Entry& entry : entries_) {
+        if (wildcards.matchesFolded(entry.folded)) {
+            names.append(entry.name);
+        }
+    }
+    model_->reset(std::move(names));
+}
+
+int FileList::count() const {
+    return int(model_->names.size());
+}
+
+QString FileList::fileName(int index) const {
+    return model_->names.value(index);
+}
+
+QStringList FileList::fileNames() const {
+    return model_->names;
+}
 
 QString FileList::selectedFileName() const {
     const QModelIndex current = selectionModel()->currentIndex();
@@ -68,6 +155,10 @@ void FileList::setSelectedIndex(int index) {
     selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
 }
 
+QString FileList::notice() const {
+    return notice_->text();
+}
+
 void FileList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (selectionModel()->currentIndex().isValid()) {
@@ -80,46 +171,6 @@ void FileList::keyPressEvent(QKeyEvent* event) {
     if (selectionModel()->currentIndex() != before) {
         emit entryClicked();
     }
-}
-
-void FileList::refill() {
-    QList<QByteArray> patterns;
-    for (const QString& part : pattern_.split(QLatin1Char(';'))) {
-        if (!part.isEmpty()) {
-            patterns.append(encodeFileName(part));
-        }
-    }
-    QStringList names;
-    const QByteArray folder = encodeFileName(path_);
-    if (DIR* dir = opendir(folder.constData())) {
-        while (const dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.') {
-                continue;
-            }
-            bool match = patterns.isEmpty();
-            for (const QByteArray& one : patterns) {
-                if (fnmatch(one.constData(), entry->d_name, FNM_CASEFOLD) == 0) {
-                    match = true;
-                    break;
-                }
-            }
-            if (!match) {
-                continue;
-            }
-            bool isFile = entry->d_type == DT_REG;
-            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-                struct stat info {};
-                const QByteArray full = folder + '/' + entry->d_name;
-                isFile = stat(full.constData(), &info) == 0 && S_ISREG(info.st_mode);
-            }
-            if (isFile) {
-                names.append(decodeFileName(QByteArray(entry->d_name)));
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    model_->reset(std::move(names));
 }
 
 }  // namespace velmira

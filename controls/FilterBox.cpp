@@ -7,14 +7,23 @@ namespace velmira {
 FilterBox::FilterBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(NoInsert);
-    // textEdited comes for typing only: a pick from the list, or text set by the program,
-    // does not raise it.
+    // Completion would add to what the user typed, and each edit must filter with exactly the
+    // text typed so far.
+    setCompleter(nullptr);
+    setDuplicatesEnabled(true);
+    // textEdited comes for the user's edits only (typing, deleting, pasting): a pick from the
+    // list and text set by the program do not raise it.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { emit changed(); });
 }
 
-QString FilterBox::text() const { return currentText(); }
+QString FilterBox::text() const {
+    return currentText();
+}
 
 void FilterBox::setText(const QString& text) {
+    if (text == currentText()) {
+        return;
+    }
     setEditText(text);
     emit changed();
 }

@@ -2,18 +2,49 @@
 
 #include <QListWidget>
 
+class QAbstractScrollArea;
+
 namespace velmira {
 
-// The folders of a path: its ancestors from the root, then its subfolders. A single click
-// highlights an entry; a double-click or Enter opens it. changed() is raised at once, inside
-// setPath, whenever the path changes.
+// A short message laid over the foot of a list, telling the user why the list could not follow
+// the last request. It stays until the list next reads its folder, and blocks nothing. Long
+// paths break anywhere, so the whole message shows in a narrow list.
+class ListNotice : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListNotice(QAbstractScrollArea* list);
+
+    QString text() const { return text_; }
+    void showText(const QString& text);
+    void clearText();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+
+    QAbstractScrollArea* list_;
+    QString text_;
+};
+
+// The folders of a path: its ancestors from the root, then its subfolders sorted by name. A
+// single click highlights an entry; a double-click or Enter opens it. changed() is raised at
+// once, inside setPath, whenever the path changes. A folder that cannot be read leaves the
+// list on the last folder it read, and the notice says which folder failed and why.
 class FolderList : public QListWidget {
     Q_OBJECT
 public:
     explicit FolderList(QWidget* parent);
 
+    // The path is text as decodeFileName gives it.
     QString path() const { return path_; }
     void setPath(const QString& path);
+
+    // The notice shown over the list; empty when there is none.
+    QString notice() const;
+    void showNotice(const QString& text);
 
 signals:
     void changed();
@@ -23,9 +54,10 @@ protected:
 
 private:
     void openEntry(QListWidgetItem* item);
-    void refill();
+    void fill(const QString& path, const QStringList& subfolders);
 
     QString path_;
+    ListNotice* notice_;
 };
 
 }  // namespace velmira

@@ -41,6 +41,23 @@ inline QString unknownCommand(const QString& command) {
 // The end of the player control's messages.
 
 // The folder browsers.
+inline QString folderUnreadable(const QString& folder, const QString& reason) {
+    return QStringLiteral("フォルダーを読めません: %1（%2）").arg(folder, reason);
+}
+inline QString driveNotMounted(const QString& drive) {
+    return QStringLiteral("ドライブを読めません: %1（マウントされていません）").arg(drive);
+}
+inline QString accessDenied() { return QStringLiteral("アクセスが拒否されました"); }
+inline QString folderMissing() { return QStringLiteral("フォルダーが見つかりません"); }
+inline QString notAFolder() { return QStringLiteral("フォルダーではありません"); }
+inline QString linkLoop() { return QStringLiteral("シンボリックリンクが循環しています"); }
+inline QString nameTooLong() { return QStringLiteral("パスが長すぎます"); }
+inline QString noMedium() { return QStringLiteral("メディアが入っていません"); }
+inline QString volumeUnreachable() { return QStringLiteral("ドライブに接続できません"); }
+inline QString inputOutputError() { return QStringLiteral("読み込み中にエラーが起きました"); }
+inline QString otherFailure(int error, const QString& systemText) {
+    return QStringLiteral("エラー %1: %2").arg(error).arg(systemText);
+}
 
 // The end of the folder browsers' messages.
 
