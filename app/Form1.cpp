@@ -9,6 +9,7 @@
 #include "controls/CommandButton.h"
 #include "controls/DriveList.h"
 #include "controls/FileList.h"
+#include "controls/FileNames.h"
 #include "controls/FilterBox.h"
 #include "controls/FolderList.h"
 #include "controls/Image.h"
@@ -173,7 +174,7 @@ void Form1::createControls(AudioOutput audio) {
 
     // Every list stands on the program's current folder when the window is created, and
     // File2 holds its stored pattern until start-up replaces it.
-    const QString here = QDir::currentPath();
+    const QString here = currentWorkingFolder();
     for (FolderList* folders : {Dir1, Dir2}) {
         folders->setPath(here);
     }

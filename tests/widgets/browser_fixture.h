@@ -18,11 +18,7 @@
 
 #include "controls/FileList.h"
 #include "controls/FileNames.h"
-
-// Failures print names as text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+#include "tests/support/TestSupport.h"
 
 namespace velmira::test {
 
