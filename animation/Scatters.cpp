@@ -81,10 +81,10 @@ void drawTravel(FrameContext& context, Long travelled) {
     }
 }
 
-void cosineAndSine(Integer angle, double& c, double& s) {
+void cosineAndSine(const DegreeTable& table, Integer angle, double& c, double& s) {
     if (angle >= 0 && angle < kFullTurn) {
-        c = degreeTable().cosine[std::size_t(angle)];
-        s = degreeTable().sine[std::size_t(angle)];
+        c = table.cosine[std::size_t(angle)];
+        s = table.sine[std::size_t(angle)];
         return;
     }
     c = std::cos(degreesToRadians(angle));
@@ -128,6 +128,7 @@ void drawSpiral(FrameContext& context) {
             context, state.spinRadius, state.spinAngle, [](double u) { return wholePart(u * 150); },
             [](double u) { return wholePart(u * 360); });
     }
+    const DegreeTable& table = degreeTable();
     for (Long i = 0; i < kScatterColumns; ++i) {
         for (Long j = 0; j < kScatterRows; ++j) {
             Integer& stored = state.spinAngle[std::size_t(i)][std::size_t(j)];
@@ -139,10 +140,11 @@ void drawSpiral(FrameContext& context) {
             stored = angle;
             double c = 0;
             double s = 0;
-            cosineAndSine(angle, c, s);
+            cosineAndSine(table, angle, c, s);
             const Long k = Long(state.spinRadius[std::size_t(i)][std::size_t(j)]) * (kLastFrame - f);
-            const Long y = toLong(double(k) / 50 * s + homeY(j));
-            const Long x = toLong(double(k) / 50 * c + homeX(i));
+            const double reach = double(k) / 50;
+            const Long y = toLong(reach * s + homeY(j));
+            const Long x = toLong(reach * c + homeX(i));
             copyTile(context, i, j, x, y);
         }
     }

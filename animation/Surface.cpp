@@ -1,6 +1,7 @@
 #include "Surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmira {
 
@@ -10,7 +11,9 @@ Surface::Surface(int width, int height, Pixel fill)
       stride_(width_),
       pixels_(std::size_t(width_) * std::size_t(height_), fill) {}
 
-void Surface::fill(Pixel value) { std::fill(pixels_.begin(), pixels_.end(), value); }
+void Surface::fill(Pixel value) {
+    std::fill(pixels_.begin(), pixels_.end(), value);
+}
 
 void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
     const int left = std::max(x, 0);
@@ -20,8 +23,13 @@ void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
     if (width <= 0 || height <= 0 || left >= right || top >= bottom) {
         return;
     }
-    for (int row_index = top; row_index < bottom; ++row_index) {
-        std::fill(row(row_index) + left, row(row_index) + right, value);
+    // One row is filled pixel by pixel and copied to the others: the library's copy is many
+    // times faster than a loop of single stores, and the stage is cleared on every tick.
+    Pixel* first = row(top) + left;
+    const std::size_t count = std::size_t(right - left);
+    std::fill(first, first + count, value);
+    for (int row_index = top + 1; row_index < bottom; ++row_index) {
+        std::memcpy(row(row_index) + left, first, count * sizeof(Pixel));
     }
 }
 
