@@ -11,9 +11,7 @@ Surface::Surface(int width, int height, Pixel fill)
       stride_(width_),
       pixels_(std::size_t(width_) * std::size_t(height_), fill) {}
 
-void Surface::fill(Pixel value) {
-    std::fill(pixels_.begin(), pixels_.end(), value);
-}
+void Surface::fill(Pixel value) { std::fill(pixels_.begin(), pixels_.end(), value); }
 
 void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
     const int left = std::max(x, 0);
