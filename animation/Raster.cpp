@@ -47,12 +47,10 @@ void blockCopy(Surface& target, int x, int y, int width, int height, const Surfa
         return;
     }
     const std::size_t count = std::size_t(right - left);
-    const Pixel* from = source.row(int(sourceY + top)) + (sourceX + left);
-    Pixel* to = target.row(int(y + top)) + (x + left);
     for (std::int64_t row = top; row < bottom; ++row) {
+        const Pixel* from = source.row(int(sourceY + row)) + (sourceX + left);
+        Pixel* to = target.row(int(y + row)) + (x + left);
         copyRun(to, from, count);
-        from += source.stride();
-        to += target.stride();
     }
 }
 
