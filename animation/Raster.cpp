@@ -47,10 +47,16 @@ void blockCopy(Surface& target, int x, int y, int width, int height, const Surfa
         return;
     }
     const std::size_t count = std::size_t(right - left);
-    for (std::int64_t row = top; row < bottom; ++row) {
-        const Pixel* from = source.row(int(sourceY + row)) + (sourceX + left);
-        Pixel* to = target.row(int(y + row)) + (x + left);
+    const Pixel* from = source.row(int(sourceY + top)) + (sourceX + left);
+    Pixel* to = target.row(int(y + top)) + (x + left);
+    // The pointers step only between rows, so that they never point past the last one.
+    for (std::int64_t row = top;;) {
         copyRun(to, from, count);
+        if (++row == bottom) {
+            break;
+        }
+        from += source.stride();
+        to += target.stride();
     }
 }
 
