@@ -179,7 +179,8 @@ TEST_P(ScatterRunTest, EveryFrameOfARunMatchesTheReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scatters, ScatterRunTest, ::testing::Values(Integer(9), Integer(10), Integer(11)));
+INSTANTIATE_TEST_SUITE_P(Scatters, ScatterRunTest, ::testing::Values(Integer(9), Integer(10), Integer(11)),
+                         [](const auto& info) { return "Effect" + std::to_string(info.param); });
 
 TEST_F(ScattersTest, BurstStartsWholeAndEndsOnTheSpots) {
     ScriptedRandom random;

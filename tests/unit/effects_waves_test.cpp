@@ -252,7 +252,11 @@ INSTANTIATE_TEST_SUITE_P(NearTheLimit, EndlessWaveWrapTest,
                              // A counter set by hand beyond the phase limit is drawn a turn or two back.
                              WrapCase{0, std::numeric_limits<Long>::max(), kLargest - 490},
                              WrapCase{1, 2147483645, kLargest},
-                             WrapCase{1, std::numeric_limits<Long>::max(), kLargest}));
+                             WrapCase{1, std::numeric_limits<Long>::max(), kLargest}),
+                         [](const auto& info) {
+                             return "Effect" + std::to_string(info.param.effect) + "From" +
+                                    std::to_string(info.param.firstFrame);
+                         });
 
 }  // namespace
 }  // namespace velmira::test
