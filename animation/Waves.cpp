@@ -40,7 +40,7 @@ void copyRow(FrameContext& context, Long x, Long y, Long sourceRow) {
     blockCopy(context.target, x, y, kTitleWidth, 1, context.source, 0, sourceRow);
 }
 
-// One row of the counter-wave: phase d degrees, amplitude a about the home place.
+// One row of the counter-wave: phase d in degrees, swinging about the home place.
 void counterWaveRow(FrameContext& context, Long row, Long d, double amplitude) {
     const double s = std::sin(degreesToRadians(d));
     copyRow(context, toLong(amplitude * s + 70), 50 + row, row);
