@@ -16,9 +16,19 @@ using Long = std::int32_t;
 
 constexpr double kPi = 3.1415926535;
 
-// Nearest whole number, halves to even (69.5 -> 70, 70.5 -> 70). std::nearbyint rounds in
-// the current mode, which the program never changes from round-to-nearest-even.
-inline double roundHalfEven(double value) { return std::nearbyint(value); }
+// Nearest whole number, halves to even (69.5 -> 70, 70.5 -> 70), in the rounding mode the
+// program never changes from round-to-nearest-even. Below 2^51 in magnitude, adding and
+// taking away 1.5 * 2^52 leaves the value where the spacing of doubles is 1, so the sum
+// itself does the rounding; this is exact (without value-changing optimisations such as
+// -ffast-math, which the build never uses) and many times cheaper than the library call
+// the effects would otherwise make for every row and tile.
+inline double roundHalfEven(double value) {
+    constexpr double kShift = 0x1.8p52;
+    if (std::fabs(value) < 0x1.0p51) {
+        return (value + kShift) - kShift;
+    }
+    return std::nearbyint(value);
+}
 
 inline bool fitsLong(double value) {
     return value >= double(std::numeric_limits<Long>::min()) &&

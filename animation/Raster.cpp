@@ -9,6 +9,26 @@ namespace velmira {
 
 void clearStage(Surface& target) { target.fillRect(0, 0, kStageWidth, kStageHeight, kBlack); }
 
+namespace {
+
+// A run of pixels; both ends are read before either is written, so overlapping runs are
+// safe as with memmove. Runs of 4 to 8 pixels (the scatter tiles) take two fixed-size
+// moves instead of a library call per row.
+inline void copyRun(Pixel* to, const Pixel* from, std::size_t count) {
+    if (count >= 4 && count <= 8) {
+        Pixel head[4];
+        Pixel tail[4];
+        std::memcpy(head, from, sizeof head);
+        std::memcpy(tail, from + count - 4, sizeof tail);
+        std::memcpy(to, head, sizeof head);
+        std::memcpy(to + count - 4, tail, sizeof tail);
+        return;
+    }
+    std::memmove(to, from, count * sizeof(Pixel));
+}
+
+}  // namespace
+
 void blockCopy(Surface& target, int x, int y, int width, int height, const Surface& source,
                int sourceX, int sourceY) {
     if (width <= 0 || height <= 0) {
@@ -27,10 +47,16 @@ void blockCopy(Surface& target, int x, int y, int width, int height, const Surfa
         return;
     }
     const std::size_t count = std::size_t(right - left);
-    for (std::int64_t row = top; row < bottom; ++row) {
-        const Pixel* from = source.row(int(sourceY + row)) + (sourceX + left);
-        Pixel* to = target.row(int(y + row)) + (x + left);
-        std::memmove(to, from, count * sizeof(Pixel));
+    const Pixel* from = source.row(int(sourceY + top)) + (sourceX + left);
+    Pixel* to = target.row(int(y + top)) + (x + left);
+    // The pointers step only between rows, so that they never point past the last one.
+    for (std::int64_t row = top;;) {
+        copyRun(to, from, count);
+        if (++row == bottom) {
+            break;
+        }
+        from += source.stride();
+        to += target.stride();
     }
 }
 

@@ -21,13 +21,13 @@ void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
     if (width <= 0 || height <= 0 || left >= right || top >= bottom) {
         return;
     }
-    // One row is filled pixel by pixel and copied to the others, which memcpy does at the
-    // speed of memory.
+    // One row is filled pixel by pixel and copied to the others: the library's copy is many
+    // times faster than a loop of single stores, and the stage is cleared on every tick.
     Pixel* first = row(top) + left;
     const std::size_t count = std::size_t(right - left);
     std::fill(first, first + count, value);
-    for (int rowIndex = top + 1; rowIndex < bottom; ++rowIndex) {
-        std::memcpy(row(rowIndex) + left, first, count * sizeof(Pixel));
+    for (int row_index = top + 1; row_index < bottom; ++row_index) {
+        std::memcpy(row(row_index) + left, first, count * sizeof(Pixel));
     }
 }
 

@@ -1,0 +1,171 @@
+// The costliest frame of each of the twelve title effects (stage clear, set-up where the
+// frame has one, and every copy), each beside a floor: a memset of the stage and a memcpy,
+// in rows of 140 pixels, of as many pixels as that frame copies into the target.
+//   build/bench/effects_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "animation/Driver.h"
+#include "animation/Numeric.h"
+#include "animation/Raster.h"
+#include "resources/Artwork.h"
+
+namespace {
+
+using namespace velmira;
+
+constexpr int kTargetWidth = 317;
+constexpr int kTargetHeight = 261;
+
+class OpenPanel final : public PanelState {
+public:
+    bool panelOpen() const override { return true; }
+};
+
+// The visible part of a 5 x 5 tile whose corner is (x, y).
+long tilePixels(long x, long y) {
+    const long width = std::min(x + 5, long(kTargetWidth)) - std::max(x, 0L);
+    const long height = std::min(y + 5, long(kTargetHeight)) - std::max(y, 0L);
+    return std::max(width, 0L) * std::max(height, 0L);
+}
+
+// Pixels the gather's first frame copies: every tile at its spot.
+long gatherPixels(const AnimationState& state) {
+    long pixels = 0;
+    for (int i = 0; i < kScatterColumns; ++i) {
+        for (int j = 0; j < kScatterRows; ++j) {
+            pixels += tilePixels(state.scatterX[std::size_t(i)][std::size_t(j)],
+                                 state.scatterY[std::size_t(i)][std::size_t(j)]);
+        }
+    }
+    return pixels;
+}
+
+// Pixels the spiral's first frame copies: every tile its whole radius from home.
+long spiralPixels(const AnimationState& state) {
+    long pixels = 0;
+    for (int i = 0; i < kScatterColumns; ++i) {
+        for (int j = 0; j < kScatterRows; ++j) {
+            const double radius = state.spinRadius[std::size_t(i)][std::size_t(j)];
+            const double angle = degreesToRadians(state.spinAngle[std::size_t(i)][std::size_t(j)]);
+            pixels += tilePixels(toLong(radius * std::cos(angle) + 5 * i + 70),
+                                 toLong(radius * std::sin(angle) + 5 * j + 50));
+        }
+    }
+    return pixels;
+}
+
+struct Costliest {
+    Integer effect;
+    Long frame;
+    long pixels;  // copied into the target; 0 when worked out from the state after a tick
+    const char* name;
+};
+
+// Every frame of the endless waves, the counter-wave, the roll and the burst copies the
+// same; the others peak where the most of the title lands inside the target, and the
+// scatters' first frame also draws the 540 random values.
+const Costliest kCostliest[] = {
+    {0, 0, 50 * 140, "wave"},
+    {1, 0, 164 * 140, "verticalWave"},
+    {2, 25, 101 * 140, "roll"},
+    {3, 210, 52 * 140, "interleavedSlide"},
+    {4, 0, 50 * 140, "counterWave"},
+    {5, 0, 280 * 150, "zoomIn"},
+    {6, 24, 134 * 48, "growOut"},
+    {7, 49, 50 * 140, "rowReveal"},
+    {8, 69, 70 * 100, "tileReveal"},
+    {9, 0, 270 * 25, "burst"},
+    {10, 0, 0, "gather"},
+    {11, 0, 0, "spiral"},
+};
+
+// The state a frame starts from: for the reveals, the run's first frame has made the order.
+AnimationState stateBefore(const Costliest& frame, const Surface& source, Surface& target,
+                           RandomSource& random) {
+    OpenPanel panel;
+    AnimationState state;
+    state.effectNo = frame.effect;
+    state.frameNo = 0;
+    if (frame.frame != 0) {
+        tick(state, source, target, panel, random);
+    }
+    state.effectNo = frame.effect;
+    state.frameNo = frame.frame;
+    return state;
+}
+
+void effectFrame(benchmark::State& run, Costliest frame) {
+    const Surface& source = titleBitmap();
+    Surface target(kTargetWidth, kTargetHeight);
+    SeededRandom random(1);
+    OpenPanel panel;
+    const AnimationState start = stateBefore(frame, source, target, random);
+    AnimationState state = start;
+    for (auto _ : run) {
+        state.effectNo = start.effectNo;
+        state.frameNo = start.frameNo;
+        tick(state, source, target, panel, random);
+        benchmark::DoNotOptimize(target.data());
+    }
+    long pixels = frame.pixels;
+    if (frame.effect == 10) {
+        pixels = gatherPixels(state);
+    } else if (frame.effect == 11) {
+        pixels = spiralPixels(state);
+    }
+    run.counters["pixels"] = double(pixels);
+}
+
+long copiedPixels(const Costliest& frame) {
+    if (frame.pixels != 0) {
+        return frame.pixels;
+    }
+    const Surface& source = titleBitmap();
+    Surface target(kTargetWidth, kTargetHeight);
+    SeededRandom random(1);
+    OpenPanel panel;
+    AnimationState state = stateBefore(frame, source, target, random);
+    tick(state, source, target, panel, random);
+    return frame.effect == 10 ? gatherPixels(state) : spiralPixels(state);
+}
+
+void floorFrame(benchmark::State& run, long pixels) {
+    const Surface& source = titleBitmap();
+    Surface target(kTargetWidth, kTargetHeight);
+    for (auto _ : run) {
+        for (int y = 0; y < kStageHeight; ++y) {
+            std::memset(target.row(y), 0, kStageWidth * sizeof(Pixel));
+        }
+        long left = pixels;
+        for (int row = 0; left > 0; ++row) {
+            const long count = std::min(left, 140L);
+            std::memcpy(target.row(row % kTargetHeight) + 70, source.row(row % 52),
+                        std::size_t(count) * sizeof(Pixel));
+            left -= count;
+        }
+        benchmark::DoNotOptimize(target.data());
+    }
+    run.counters["pixels"] = double(pixels);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const Costliest& frame : kCostliest) {
+        const std::string label = std::to_string(frame.effect) + "_" + frame.name;
+        benchmark::RegisterBenchmark(("effect" + label).c_str(), effectFrame, frame);
+        benchmark::RegisterBenchmark(("floor" + label).c_str(), floorFrame, copiedPixels(frame));
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+// Shared by the effect tests: a synthetic title whose every pixel tells its own (x, y), a
+// hand-fed and a replayable random source, and a reference painter written pixel by pixel
+// so that expected frames do not go through the copies under test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "animation/Driver.h"
+#include "animation/Surface.h"
+#include "tests/support/TestSupport.h"
+
+namespace velmira::test {
+
+// The display area's image in the window: larger than the stage on the right and below.
+constexpr int kTargetWidth = 317;
+constexpr int kTargetHeight = 261;
+constexpr int kTitleWidth = 140;
+constexpr int kTitleHeight = 52;
+
+// Red is the column, green the row: no two pixels alike and none of them black.
+inline Pixel titlePixel(int x, int y) {
+    return pixelFromRgb(std::uint8_t(x), std::uint8_t(y), 0x5A);
+}
+
+inline Surface syntheticTitle() {
+    Surface title(kTitleWidth, kTitleHeight);
+    for (int y = 0; y < kTitleHeight; ++y) {
+        for (int x = 0; x < kTitleWidth; ++x) {
+            title.setPixel(x, y, titlePixel(x, y));
+        }
+    }
+    return title;
+}
+
+class OpenPanel final : public PanelState {
+public:
+    bool panelOpen() const override { return true; }
+};
+
+// Gives the values it was handed, in order, and counts what was taken.
+class ScriptedRandom final : public RandomSource {
+public:
+    void push(double value, int times = 1) {
+        for (int n = 0; n < times; ++n) {
+            values_.push_back(value);
+        }
+    }
+    double next() override {
+        ++taken_;
+        if (values_.empty()) {
+            ADD_FAILURE() << "random value " << taken_ << " asked for beyond the script";
+            return 0;
+        }
+        const double value = values_.front();
+        values_.pop_front();
+        return value;
+    }
+    int taken() const { return taken_; }
+    std::size_t left() const { return values_.size(); }
+
+private:
+    std::deque<double> values_;
+    int taken_ = 0;
+};
+
+// A splitmix64 stream in [0, 1): two sources with the same seed give the same values, one
+// for the code under test and one for the reference.
+class ReplayableRandom final : public RandomSource {
+public:
+    explicit ReplayableRandom(std::uint64_t seed) : state_(seed) {}
+    double next() override {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return double(z >> 11) * 0x1.0p-53;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+// Nearest whole number with halves to the even neighbour, worked out by hand.
+inline std::int64_t halfEven(double value) {
+    const double below = std::floor(value);
+    const double rest = value - below;
+    if (rest < 0.5) {
+        return std::int64_t(below);
+    }
+    if (rest > 0.5) {
+        return std::int64_t(below) + 1;
+    }
+    const std::int64_t whole = std::int64_t(below);
+    return whole % 2 == 0 ? whole : whole + 1;
+}
+
+inline double radians(double degrees) {
+    return degrees * 3.1415926535 / 180;
+}
+
+// Pixel by pixel, skipping every pixel whose source or target lies outside its image.
+inline void referenceBlock(Surface& target, std::int64_t x, std::int64_t y, std::int64_t width,
+                           std::int64_t height, const Surface& source, std::int64_t sourceX,
+                           std::int64_t sourceY) {
+    for (std::int64_t row = 0; row < height; ++row) {
+        for (std::int64_t column = 0; column < width; ++column) {
+            const std::int64_t fromX = sourceX + column;
+            const std::int64_t fromY = sourceY + row;
+            const std::int64_t toX = x + column;
+            const std::int64_t toY = y + row;
+            if (source.contains(int(fromX), int(fromY)) && target.contains(int(toX), int(toY))) {
+                target.setPixel(int(toX), int(toY), source.pixel(int(fromX), int(fromY)));
+            }
+        }
+    }
+}
+
+// The stretch samples the source pixel under the centre of each target pixel.
+inline void referenceStretch(Surface& target, std::int64_t x, std::int64_t y, std::int64_t width,
+                             std::int64_t height, const Surface& source, std::int64_t sourceX,
+                             std::int64_t sourceY, std::int64_t sourceWidth, std::int64_t sourceHeight) {
+    for (std::int64_t row = 0; row < height; ++row) {
+        for (std::int64_t column = 0; column < width; ++column) {
+            const std::int64_t fromX =
+                sourceX +
+                std::int64_t(std::floor((double(column) + 0.5) * double(sourceWidth) / double(width)));
+            const std::int64_t fromY =
+                sourceY +
+                std::int64_t(std::floor((double(row) + 0.5) * double(sourceHeight) / double(height)));
+            const std::int64_t toX = x + column;
+            const std::int64_t toY = y + row;
+            if (source.contains(int(fromX), int(fromY)) && target.contains(int(toX), int(toY))) {
+                target.setPixel(int(toX), int(toY), source.pixel(int(fromX), int(fromY)));
+            }
+        }
+    }
+}
+
+inline void referenceClear(Surface& target) {
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 280; ++x) {
+            target.setPixel(x, y, kBlack);
+        }
+    }
+}
+
+// Equal surfaces, or the frame and the first pixel where they part.
+inline ::testing::AssertionResult sameFrame(const Surface& actual, const Surface& expected,
+                                            const std::string& frame) {
+    const std::string difference = firstDifference(actual, expected);
+    if (difference.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << frame << ": " << difference << " (checksum " << std::hex
+                                         << checksum(actual) << ", expected " << checksum(expected) << ")";
+}
+
+// A target as the window has it, black, with a frame of grey outside the stage so that
+// what the stage clear does not reach shows.
+inline Surface markedTarget() {
+    Surface target(kTargetWidth, kTargetHeight);
+    target.fill(pixelFromRgb(0x40, 0x40, 0x40));
+    target.fillRect(0, 0, 280, 150, kBlack);
+    return target;
+}
+
+}  // namespace velmira::test
