@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,23 @@ namespace velmira {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kDepthRole = Qt::UserRole + 2;
+constexpr int kIndentPerLevel = 8;
+
+// Entries are indented by their depth in the drawing, not by spaces in their text, so that
+// typing a folder's first letters finds it.
+class IndentingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(index.data(kDepthRole).toInt() * kIndentPerLevel, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(index.data(kDepthRole).toInt() * kIndentPerLevel, 0);
+    }
+};
 
 QString absolute(const QString& path) {
     if (path.startsWith(QLatin1Char('/'))) {
@@ -109,6 +127,7 @@ void ListNotice::place() {
 }
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent), notice_(new ListNotice(this)) {
+    setItemDelegate(new IndentingDelegate(this));
     connect(this, &QListWidget::itemDoubleClicked, this, &FolderList::openEntry);
 }
 
@@ -160,8 +179,9 @@ void FolderList::fill(const QString& path, const QStringList& subfolders) {
         chain.append(joinPath(chain.last(), part));
     }
     auto add = [this](int depth, const QString& name, const QString& target) {
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + displayFileName(name), this);
+        auto* item = new QListWidgetItem(displayFileName(name), this);
         item->setData(kPathRole, target);
+        item->setData(kDepthRole, depth);
         return item;
     };
     QListWidgetItem* current = nullptr;
