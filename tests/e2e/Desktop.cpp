@@ -280,6 +280,8 @@ void Desktop::doubleClick(int x, int y) {
 
 void Desktop::key(const std::string& name) { run({"xdotool", "key", name}); }
 
+void Desktop::type(const std::string& text) { run({"xdotool", "type", "--delay", "30", text}); }
+
 void Desktop::maximise(unsigned long windowId) {
     run({"wmctrl", "-i", "-r", std::to_string(windowId), "-b", "add,maximized_vert,maximized_horz"});
 }

@@ -60,6 +60,7 @@ public:
     void click(int x, int y, int button = 1);
     void doubleClick(int x, int y);
     void key(const std::string& name);
+    void type(const std::string& text);
     void maximise(unsigned long windowId);
 
 private:

@@ -2,6 +2,8 @@
 // real input events and read back from screenshots.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -65,6 +67,34 @@ protected:
         return lit;
     }
 
+    void clickAt(int x, int y) { desktop.click(window.x + x, window.y + y); }
+
+    // Pixels that differ between two screenshots in a rectangle of the window.
+    int changedPixels(const Screenshot& a, const Screenshot& b, int left, int top, int width, int height) const {
+        int changed = 0;
+        for (int y = top; y < top + height; ++y) {
+            for (int x = left; x < left + width; ++x) {
+                changed += at(a, x, y) != at(b, x, y) ? 1 : 0;
+            }
+        }
+        return changed;
+    }
+
+    // Pixels of a 60 x 60 block at the viewer frame's inner top left that differ from the
+    // picture scrolled left by the given amount.
+    int pictureMismatches(const Screenshot& shot, const QImage& picture, int scrolled) const {
+        constexpr int kInnerLeft = 320 + 2 + 2;  // the frame's and the image box's borders
+        constexpr int kInnerTop = 0 + 2 + 2;
+        int mismatches = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                const std::uint32_t expected = picture.pixel(x + scrolled, y) & 0xFFFFFF;
+                mismatches += at(shot, kInnerLeft + x, kInnerTop + y) != expected ? 1 : 0;
+            }
+        }
+        return mismatches;
+    }
+
     void clickButton() {
         desktop.click(window.x + kButtonX + kButtonSize / 2, window.y + kButtonY + kButtonSize / 2);
     }
@@ -94,7 +124,7 @@ protected:
     int shots = 0;
 };
 
-TEST_F(Walk, StartUpClickAndCloseAgain) {
+TEST_F(Walk, TypicalUse) {
     EXPECT_EQ(window.width, 379);
     EXPECT_EQ(window.height, 725);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -103,6 +133,7 @@ TEST_F(Walk, StartUpClickAndCloseAgain) {
         << "the window should be black apart from the button \"CLICK HERE\"";
     EXPECT_GT(litPixels(start, 0, 0, 0, 0), 200) << "the button \"CLICK HERE\" should show";
 
+    // The first click opens the panel and rolls the title in.
     clickButton();
     std::vector<int> uncovered;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -121,8 +152,60 @@ TEST_F(Walk, StartUpClickAndCloseAgain) {
         << ::testing::PrintToString(uncovered);
     EXPECT_GT(litPixels(open, 0, 0, 0, 0), 20000) << "the panel's lists and bars should show";
 
-    clickButton();
+    // Open the sub-folder "media" in the media pane and play the video in it.
+    clickAt(20, 300);
+    desktop.type("media");
+    desktop.key("Return");
+    clickAt(200, 272);
+    desktop.type("clip.avi");
+    desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const Screenshot video = shoot("video-playing");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const Screenshot later = shoot("video-later");
+    EXPECT_LT(rowsInPlace(video), 45) << "the video should cover the title in the display area";
+    EXPECT_GT(changedPixels(video, later, kDisplayInnerX, kDisplayInnerY, 317, 261), 100)
+        << "the video's picture should move in the display area";
+    EXPECT_GT(changedPixels(video, later, 0, 456, 321, 25), 0) << "the position bar's thumb should move";
+
+    // Maximise: the viewer column comes into view.
+    desktop.maximise(window.id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    auto maximised = desktop.window("^Velmira$");
+    ASSERT_TRUE(maximised);
+    window = *maximised;
+    EXPECT_GT(window.width, 1000) << "the window should be maximised";
+    const Screenshot wide = shoot("maximised");
+    int frameEdge = 0;
+    for (int y = 10; y < 690; ++y) {
+        frameEdge += at(wide, 320, y) != kScreenBlack ? 1 : 0;
+    }
+    EXPECT_GT(frameEdge, 600) << "the viewer frame should show on the right";
+
+    // Open "pictures" in the picture pane and click its first picture, pattern.bmp.
+    clickAt(20, 590);
+    desktop.type("pictures");
+    desktop.key("Return");
+    clickAt(200, 560);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Screenshot picture = shoot("picture-shown");
+    // The window alone, as the README shows it.
+    desktop.grab(window.x, window.y, window.width, window.height).save(artifacts + "/window.png");
+    const QImage expected(QString::fromStdString(folder.path() + "/pictures/pattern.bmp"));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(pictureMismatches(picture, expected, 0), 0) << "pattern.bmp should show in the viewer frame";
+
+    // Two arrow clicks on the horizontal bar: one pixel, then a hundred more.
+    clickAt(320 + 689 - 8, 704 + 8);
+    clickAt(320 + 689 - 8, 704 + 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const Screenshot moved = shoot("picture-moved");
+    EXPECT_EQ(pictureMismatches(moved, expected, 101), 0)
+        << "two arrow clicks should move the picture 101 pixels to the left";
+
+    // The second click on the button hides the panel and closes the player.
+    clickButton();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const Screenshot closed = shoot("panel-closed");
     EXPECT_EQ(litPixels(closed, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
         << "after the second click only the button should show again";

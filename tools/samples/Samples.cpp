@@ -243,7 +243,7 @@ std::string writeSampleFolder(const std::string& dir) {
         writeChimeWav(dir + "/kiken.wav"),
         writeChimeWav(media + "/chime.wav", 3.0),
         writeMidi(media + "/tune.mid"),
-        writeVideo(media + "/clip.avi", VideoContainer::Avi),
+        writeVideo(media + "/clip.avi", VideoContainer::Avi, 320, 240, 75),
         writeVideo(media + "/clip.mpg", VideoContainer::Mpeg, 352, 288, 50),
         writeVideo(media + "/clip.mov", VideoContainer::QuickTime),
         writeVideo(media + "/clip.asf", VideoContainer::Asf),
