@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 #include "resources/Artwork.h"
 #include "tests/e2e/Desktop.h"
@@ -33,8 +35,24 @@ protected:
         artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(artifacts);
-        program = std::make_unique<Process>(std::vector<std::string>{VELMIRA_BINARY}, folder.path(),
-                                            desktop.environment());
+    }
+
+    // Starts the program in the sample folder. As root, it runs as an ordinary user, so that
+    // a folder without read permission is one it cannot read.
+    void startProgram() {
+        std::vector<std::string> command{VELMIRA_BINARY};
+        std::vector<std::string> environment = desktop.environment();
+        if (geteuid() == 0) {
+            command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+            environment.insert(environment.end(), {"HOME=" + folder.path(), "XDG_CACHE_HOME=" + folder.path() + "/.cache",
+                                                   "XDG_RUNTIME_DIR=" + folder.path() + "/.run"});
+            std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all |
+                                                            std::filesystem::perms::group_read |
+                                                            std::filesystem::perms::group_exec |
+                                                            std::filesystem::perms::others_read |
+                                                            std::filesystem::perms::others_exec);
+        }
+        program = std::make_unique<Process>(command, folder.path(), environment);
         auto place = desktop.waitForWindow("^Velmira$");
         ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
         window = *place;
@@ -125,6 +143,8 @@ protected:
 };
 
 TEST_F(Walk, TypicalUse) {
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(window.width, 379);
     EXPECT_EQ(window.height, 725);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -209,6 +229,76 @@ TEST_F(Walk, TypicalUse) {
     const Screenshot closed = shoot("panel-closed");
     EXPECT_EQ(litPixels(closed, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
         << "after the second click only the button should show again";
+    EXPECT_TRUE(program->running()) << "the program ended";
+}
+
+TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
+    const std::string media = folder.path() + "/media";
+    const std::string pictures = folder.path() + "/pictures";
+    {
+        std::ofstream(media + "/bad.avi") << "this is a text file, not a video\n";
+        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    std::filesystem::create_directory(folder.path() + "/secret");
+    std::filesystem::permissions(folder.path() + "/secret", std::filesystem::perms::none);
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    clickButton();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const Screenshot open = shoot("panel-open");
+
+    // The unreadable folder: the list stays, and a notice shows over it.
+    clickAt(20, 300);
+    desktop.type("secret");
+    desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const Screenshot refused = shoot("folder-refused");
+    EXPECT_GT(changedPixels(open, refused, 0, 288, 153, 149), 300)
+        << "opening a folder without read permission should show a notice over the folder list";
+    EXPECT_TRUE(program->running()) << "the program ended on an unreadable folder";
+
+    // A text file named *.avi: the status line says so, and a good file plays after it.
+    desktop.type("media");
+    desktop.key("Return");
+    clickAt(200, 272);
+    desktop.type("bad.avi");
+    desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const Screenshot failed = shoot("bad-video");
+    EXPECT_GT(changedPixels(open, failed, 50, 505, 270, 20), 50) << "the status line should tell why bad.avi failed";
+    clickAt(200, 272);
+    desktop.type("clip.avi");
+    desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const Screenshot video = shoot("good-video");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const Screenshot later = shoot("good-video-later");
+    EXPECT_GT(changedPixels(video, later, kDisplayInnerX, kDisplayInnerY, 317, 261), 100)
+        << "after the bad file, a good video should play in the display area";
+
+    // A truncated JPEG: the viewer frame shows a message; the next picture shows.
+    desktop.maximise(window.id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    auto maximised = desktop.window("^Velmira$");
+    ASSERT_TRUE(maximised);
+    window = *maximised;
+    clickAt(20, 590);
+    desktop.type("pictures");
+    desktop.key("Return");
+    const Screenshot before = shoot("pictures-listed");
+    clickAt(200, 560);  // the first entry: broken.jpg
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Screenshot message = shoot("broken-picture");
+    EXPECT_GT(changedPixels(before, message, 330, 10, 670, 680), 100)
+        << "the viewer frame should say that broken.jpg could not be shown";
+    desktop.key("Down");  // broken.jpg, pattern.bmp, ...
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Screenshot picture = shoot("good-picture");
+    const QImage expected(QString::fromStdString(pictures + "/pattern.bmp"));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(pictureMismatches(picture, expected, 0), 0) << "pattern.bmp should show after the broken picture";
     EXPECT_TRUE(program->running()) << "the program ended";
 }
 
