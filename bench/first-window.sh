@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Starts a program and waits until its window "Velmira" (or the name given) is mapped and
-# visible on the current X display, then ends it. Time it with hyperfine:
-#   DISPLAY=:77 hyperfine -w 2 -r 10 'bench/first-window.sh build/app/velmira'
+# Starts a program and waits until a window whose name matches the pattern is mapped and
+# visible on the current X display, then ends the program. Time it with hyperfine:
+#   DISPLAY=:77 hyperfine -N -w 3 -r 10 \
+#     "bench/first-window.sh '^Velmira$' build/app/velmira" \
+#     "bench/first-window.sh feh feh small.png" \
+#     "bench/first-window.sh mpv mpv --idle --force-window"
+# It gives up after ten seconds, so a program that never shows a window cannot hang the run.
 set -u
-program=$1
-name=${2:-^Velmira$}
-"$program" >/dev/null 2>&1 &
+name=$1
+shift
+"$@" >/dev/null 2>&1 &
 pid=$!
 # xdotool's own --sync waits half a second between looks; look every few milliseconds.
-until xdotool search --onlyvisible --name "$name" >/dev/null 2>&1; do
+for _ in $(seq 2000); do
+  xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 && break
   sleep 0.005
 done
 kill "$pid" 2>/dev/null
