@@ -37,6 +37,29 @@ inline QString mediaSystemUnavailable(const QString& reason) {
 inline QString unknownCommand(const QString& command) {
     return QStringLiteral("不明なコマンドです: %1").arg(command);
 }
+inline QString opening(const QString& file) { return QStringLiteral("開いています: %1").arg(file); }
+inline QString emptyFile(const QString& file) { return QStringLiteral("ファイルが空です: %1").arg(file); }
+inline QString isFolder() { return QStringLiteral("ファイルではなくフォルダーです"); }
+inline QString unknownDevice(const QString& file, const QString& device) {
+    return QStringLiteral("開けません: %1（デバイスの種類「%2」は使えません）").arg(file, device);
+}
+inline QString deviceMismatch(const QString& file, const QString& device) {
+    return QStringLiteral("開けません: %1（デバイス「%2」で再生できる形式ではありません）").arg(file, device);
+}
+inline QString noSoundFont(const QString& file) {
+    return QStringLiteral("MIDI を再生できません: %1（音源のサウンドフォントがありません。sounds/sf2 に置いてください）")
+        .arg(file);
+}
+inline QString readFailed() { return QStringLiteral("ファイルを読み込めません"); }
+inline QString unknownFormat() { return QStringLiteral("ファイルの形式を判別できません"); }
+inline QString corruptFile() { return QStringLiteral("ファイルが壊れているか、途中で切れています"); }
+inline QString audioDeviceFailed() { return QStringLiteral("音声デバイスで再生できません"); }
+inline QString playbackFailed(const QString& detail) {
+    return QStringLiteral("再生中に問題が起きました: %1").arg(detail);
+}
+inline QString decoderMissingNote(const QString& decoder) {
+    return QStringLiteral("デコーダーがありません: %1").arg(decoder);
+}
 
 // The end of the player control's messages.
 

@@ -1,13 +1,68 @@
 #include "media/GstEngine.h"
 
-#include <QMetaObject>
-#include <QPointer>
 #include <gst/app/gstappsink.h>
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
+
+#include <QMetaObject>
+#include <limits>
 #include <mutex>
 
 namespace velmira {
+
+namespace {
+
+EngineFailure::Kind failureKind(const GError* error) {
+    if (!error) {
+        return EngineFailure::Kind::Other;
+    }
+    if (error->domain == GST_RESOURCE_ERROR) {
+        switch (error->code) {
+            case GST_RESOURCE_ERROR_NOT_FOUND:
+            case GST_RESOURCE_ERROR_OPEN_READ:
+            case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+            case GST_RESOURCE_ERROR_READ:
+            case GST_RESOURCE_ERROR_SEEK:
+                return EngineFailure::Kind::Unreadable;
+            default:
+                return EngineFailure::Kind::Other;
+        }
+    }
+    if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+            case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+                return EngineFailure::Kind::UnknownFormat;
+            case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+                return EngineFailure::Kind::MissingDecoder;
+            case GST_STREAM_ERROR_WRONG_TYPE:
+            case GST_STREAM_ERROR_DEMUX:
+            case GST_STREAM_ERROR_DECODE:
+            case GST_STREAM_ERROR_FORMAT:
+            case GST_STREAM_ERROR_FAILED:
+                return EngineFailure::Kind::Corrupt;
+            default:
+                return EngineFailure::Kind::Other;
+        }
+    }
+    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN) {
+        return EngineFailure::Kind::MissingDecoder;
+    }
+    return EngineFailure::Kind::Other;
+}
+
+// A video frame mapped for reading, kept alive for as long as an image shows it.
+struct MappedFrame {
+    gst::Sample sample;
+    GstVideoFrame frame{};
+};
+
+void releaseMappedFrame(void* memory) {
+    auto* mapped = static_cast<MappedFrame*>(memory);
+    gst_video_frame_unmap(&mapped->frame);
+    delete mapped;
+}
+
+}  // namespace
 
 struct GstEngine::FrameSlot {
     std::mutex mutex;
@@ -37,15 +92,14 @@ bool GstEngine::initialise(QString* reason) {
 }
 
 GstEngine::GstEngine(MediaEngineListener& listener, AudioOutput audio)
-    : listener_(listener), audio_(audio), frameSlot_(std::make_unique<FrameSlot>()) {
-    busPoll_.setInterval(10);
-    connect(&busPoll_, &QTimer::timeout, this, &GstEngine::pollBus);
+    : listener_(listener), audio_(audio), frameSlot_(std::make_unique<FrameSlot>()) {}
+
+GstEngine::~GstEngine() {
+    close();
 }
 
-GstEngine::~GstEngine() { close(); }
-
 gst::Element GstEngine::makeAudioSink() {
-    if (audio_ == AudioOutput::Automatic) {
+    if (audio_ == AudioOutput::Automatic && !audioFailed_) {
         gst::Element sink = gst::adopt(gst_element_factory_make("autoaudiosink", nullptr));
         // A sink that cannot reach READY has no device behind it.
         if (sink && gst_element_set_state(sink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
@@ -88,8 +142,8 @@ gst::Element GstEngine::makeVideoSink() {
         return sink;
     }
     gst::Caps caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
-    g_object_set(sink.get(), "caps", caps.get(), "sync", TRUE, "max-buffers", 1, "drop", TRUE, "emit-signals",
-                 TRUE, nullptr);
+    g_object_set(sink.get(), "caps", caps.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
+                 "enable-last-sample", FALSE, "emit-signals", TRUE, nullptr);
     g_signal_connect(sink.get(), "new-sample", G_CALLBACK(&GstEngine::onNewSample), this);
     return sink;
 }
@@ -115,20 +169,21 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
         }
         return false;
     }
-    gst::Element audioSink = makeAudioSink();
+    fileName_ = fileName;
+    audioSink_ = makeAudioSink();
     videoSink_ = makeVideoSink();
     // Subtitles and visualisations are not wanted: audio and video only.
-    g_object_set(pipeline_.get(), "uri", uri.get(), "audio-sink", audioSink.get(), "video-sink",
+    g_object_set(pipeline_.get(), "uri", uri.get(), "audio-sink", audioSink_.get(), "video-sink",
                  videoSink_.get(), "flags", 0x3, nullptr);
     bus_.reset(gst_element_get_bus(pipeline_.get()));
     ++generation_;
+    busWakePosted_ = false;
+    gst_bus_set_sync_handler(bus_.get(), &GstEngine::onBusMessage, this, nullptr);
     state_ = EngineState::Opening;
     wanted_ = EngineState::Paused;
-    busPoll_.start();
-    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-        // The reason arrives as an error message on the bus.
-        pollBus();
-    }
+    ready_ = false;
+    // Returns at once: the pipeline prerolls on its own threads and reports on the bus.
+    gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     return true;
 }
 
@@ -160,23 +215,28 @@ void GstEngine::close() {
         return;
     }
     ++generation_;
-    busPoll_.stop();
     g_signal_handlers_disconnect_by_data(videoSink_.get(), this);
+    // Stopping joins the streaming threads, so no thread is left inside the bus handler
+    // once it is taken away.
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
     {
         std::lock_guard lock(frameSlot_->mutex);
         frameSlot_->sample.reset();
     }
     bus_.reset();
     videoSink_.reset();
+    audioSink_.reset();
     pipeline_.reset();
     state_ = EngineState::Closed;
     wanted_ = EngineState::Closed;
+    ready_ = false;
 }
 
 std::int64_t GstEngine::positionMs() const {
     gint64 position = 0;
-    if (pipeline_ && gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position)) {
+    if (pipeline_ && gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) &&
+        position > 0) {
         return position / GST_MSECOND;
     }
     return 0;
@@ -184,7 +244,8 @@ std::int64_t GstEngine::positionMs() const {
 
 std::int64_t GstEngine::lengthMs() const {
     gint64 duration = 0;
-    if (pipeline_ && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) && duration > 0) {
+    if (pipeline_ && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) &&
+        duration > 0) {
         return duration / GST_MSECOND;
     }
     return 0;
@@ -198,9 +259,20 @@ bool GstEngine::hasVideo() const {
     return videoStreams > 0;
 }
 
+GstBusSyncReply GstEngine::onBusMessage(GstBus*, GstMessage*, gpointer self) {
+    // Any thread: wake the user-interface thread once for every batch of messages.
+    auto* engine = static_cast<GstEngine*>(self);
+    if (!engine->busWakePosted_.exchange(true)) {
+        QMetaObject::invokeMethod(
+            engine, [engine] { engine->pollBus(); }, Qt::QueuedConnection);
+    }
+    return GST_BUS_PASS;
+}
+
 void GstEngine::pollBus() {
-    // Each message may close the pipeline, so the bus is looked up again every time.
-    for (int handled = 0; handled < 64 && bus_; ++handled) {
+    busWakePosted_ = false;
+    // Each message may close or reopen the pipeline, so the bus is looked up every time.
+    while (bus_) {
         gst::Message message(gst_bus_pop(bus_.get()));
         if (!message) {
             break;
@@ -209,42 +281,72 @@ void GstEngine::pollBus() {
     }
 }
 
+void GstEngine::handleError(GstMessage* message) {
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    gst::Error ownedError(error);
+    gst::GMemory<gchar> ownedDebug(debug);
+    const bool fromAudioSink =
+        audioSink_ && gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(audioSink_.get()));
+    if (fromAudioSink && audio_ == AudioOutput::Automatic && !audioFailed_) {
+        // A device was found but does not play: go on without sound.
+        audioFailed_ = true;
+        reopenSilently();
+        return;
+    }
+    EngineFailure failure;
+    failure.kind = fromAudioSink ? EngineFailure::Kind::AudioDevice : failureKind(ownedError.get());
+    failure.detail = ownedError ? QString::fromUtf8(ownedError->message) : QString();
+    close();
+    listener_.engineError(failure);
+}
+
+void GstEngine::reopenSilently() {
+    const QByteArray fileName = fileName_;
+    const bool playing = wanted_ == EngineState::Playing;
+    QString reason;
+    if (!open(fileName, &reason)) {
+        listener_.engineError({EngineFailure::Kind::Other, reason});
+        return;
+    }
+    if (playing) {
+        play();
+    }
+}
+
 void GstEngine::handleMessage(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR: {
-        GError* error = nullptr;
-        gchar* debug = nullptr;
-        gst_message_parse_error(message, &error, &debug);
-        gst::Error ownedError(error);
-        gst::GMemory<gchar> ownedDebug(debug);
-        const QString reason = ownedError ? QString::fromUtf8(ownedError->message) : QString();
-        close();
-        listener_.engineError(reason);
-        break;
-    }
-    case GST_MESSAGE_ELEMENT:
-        if (gst_is_missing_plugin_message(message)) {
-            gst::GMemory<gchar> description(gst_missing_plugin_message_get_description(message));
-            listener_.engineMissingDecoder(QString::fromUtf8(description.get()));
-        }
-        break;
-    case GST_MESSAGE_EOS:
-        listener_.engineEndOfStream();
-        break;
-    case GST_MESSAGE_STATE_CHANGED:
-        if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_.get())) {
-            GstState oldState, newState, pending;
-            gst_message_parse_state_changed(message, &oldState, &newState, &pending);
-            if (newState == GST_STATE_PLAYING) {
-                state_ = EngineState::Playing;
-                listener_.engineStarted();
-            } else if (newState == GST_STATE_PAUSED) {
-                state_ = EngineState::Paused;
+        case GST_MESSAGE_ERROR:
+            handleError(message);
+            break;
+        case GST_MESSAGE_ELEMENT:
+            if (gst_is_missing_plugin_message(message)) {
+                gst::GMemory<gchar> description(gst_missing_plugin_message_get_description(message));
+                listener_.engineMissingDecoder(QString::fromUtf8(description.get()));
             }
-        }
-        break;
-    default:
-        break;
+            break;
+        case GST_MESSAGE_EOS:
+            listener_.engineEndOfStream();
+            break;
+        case GST_MESSAGE_STATE_CHANGED:
+            if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_.get())) {
+                GstState oldState, newState, pending;
+                gst_message_parse_state_changed(message, &oldState, &newState, &pending);
+                if (newState == GST_STATE_PLAYING) {
+                    state_ = EngineState::Playing;
+                    listener_.engineStarted();
+                } else if (newState == GST_STATE_PAUSED) {
+                    state_ = EngineState::Paused;
+                    if (!ready_) {
+                        ready_ = true;
+                        listener_.engineReady();
+                    }
+                }
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -263,8 +365,8 @@ GstFlowReturn GstEngine::onNewSample(GstElement* sink, gpointer self) {
     }
     if (post) {
         const quint64 generation = engine->generation_.load();
-        QMetaObject::invokeMethod(engine, [engine, generation] { engine->deliverFrame(generation); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            engine, [engine, generation] { engine->deliverFrame(generation); }, Qt::QueuedConnection);
     }
     return GST_FLOW_OK;
 }
@@ -285,15 +387,17 @@ void GstEngine::deliverFrame(quint64 generation) {
     if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) {
         return;
     }
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+    auto* mapped = new MappedFrame{std::move(sample)};
+    if (!gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
+        delete mapped;
         return;
     }
-    const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_INFO_WIDTH(&info),
-                      GST_VIDEO_INFO_HEIGHT(&info), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
-    const QImage copy = view.copy();
-    gst_video_frame_unmap(&frame);
-    listener_.engineVideoFrame(copy);
+    // The image shows the mapped buffer itself; the buffer goes back when the image goes.
+    const QImage frame(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)),
+                       GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+                       GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32,
+                       &releaseMappedFrame, mapped);
+    listener_.engineVideoFrame(frame);
 }
 
 }  // namespace velmira

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <atomic>
 #include <memory>
 
@@ -13,8 +12,9 @@ namespace velmira {
 enum class AudioOutput { Automatic, Silent };
 
 // The engine on GStreamer's playbin. GStreamer starts on the first open, not with the
-// program. Bus messages are taken on the user-interface thread by a short poll; video
-// frames come from an appsink as BGRx and reach the listener on that thread too.
+// program. The bus wakes the user-interface thread when a message arrives, and the
+// messages are taken there; video frames come from an appsink as BGRx and reach the
+// listener on that thread too, without a copy.
 class GstEngine final : public QObject, public MediaEngine {
     Q_OBJECT
 public:
@@ -37,6 +37,9 @@ public:
 private:
     void pollBus();
     void handleMessage(GstMessage* message);
+    void handleError(GstMessage* message);
+    void reopenSilently();
+    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     gst::Element makeAudioSink();
     gst::Element makeVideoSink();
     static GstFlowReturn onNewSample(GstElement* sink, gpointer self);
@@ -44,12 +47,16 @@ private:
 
     MediaEngineListener& listener_;
     AudioOutput audio_;
+    QByteArray fileName_;
     gst::Element pipeline_;
+    gst::Element audioSink_;
     gst::Element videoSink_;
     gst::Bus bus_;
-    QTimer busPoll_;
+    std::atomic<bool> busWakePosted_{false};
     EngineState state_ = EngineState::Closed;
     EngineState wanted_ = EngineState::Closed;
+    bool ready_ = false;
+    bool audioFailed_ = false;  // the automatic sink failed once: play silently from then on
     bool silentReported_ = false;
     // Frames are handed from the streaming thread through this slot; a generation counter
     // drops frames of a pipeline that has since closed.

@@ -7,11 +7,21 @@
 
 namespace velmira {
 
+// Why an engine could not play a file, by kind, with GStreamer's own words beside it.
+struct EngineFailure {
+    enum class Kind { Unreadable, UnknownFormat, Corrupt, MissingDecoder, AudioDevice, Other };
+    Kind kind = Kind::Other;
+    QString detail;
+};
+
 // What the player control hears from an engine. Calls come on the user-interface thread.
 class MediaEngineListener {
 public:
     virtual ~MediaEngineListener() = default;
-    virtual void engineError(const QString& reason) = 0;
+    // The file is open and its first frame is ready: length and position can be read.
+    virtual void engineReady() = 0;
+    virtual void engineError(const EngineFailure& failure) = 0;
+    // A decoder is missing; an error follows when nothing of the file can play.
     virtual void engineMissingDecoder(const QString& description) = 0;
     virtual void engineEndOfStream() = 0;
     virtual void engineStarted() = 0;

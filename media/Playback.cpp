@@ -1,5 +1,6 @@
 #include "media/Playback.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -41,25 +42,42 @@ void Playback::openSelected(const QString& openCommand, const QString& playComma
     if (const auto device = deviceTypeFor(name)) {
         player_.setDispatchProperty(DispatchId::DeviceType, *device);
     }
-    player_.setDispatchProperty(DispatchId::DisplayWindow, QVariant::fromValue<std::int32_t>(display_.handle()));
+    player_.setDispatchProperty(DispatchId::DisplayWindow,
+                                QVariant::fromValue<std::int32_t>(display_.handle()));
     player_.setDispatchProperty(DispatchId::Command, openCommand);
     player_.setDispatchProperty(DispatchId::Command, playCommand);
 }
 
-void Playback::play() { openSelected(QStringLiteral("Open"), QStringLiteral("Play")); }
+void Playback::play() {
+    openSelected(QStringLiteral("Open"), QStringLiteral("Play"));
+}
 
-void Playback::replay() { openSelected(QStringLiteral("open"), QStringLiteral("play")); }
+void Playback::replay() {
+    openSelected(QStringLiteral("open"), QStringLiteral("play"));
+}
 
-void Playback::closeRequest() { player_.setDispatchProperty(DispatchId::Command, QStringLiteral("close")); }
+void Playback::closeRequest() {
+    player_.setDispatchProperty(DispatchId::Command, QStringLiteral("close"));
+}
+
+Integer Playback::barUnits(Long value, Long length) {
+    constexpr Long barEnd = 32767;
+    if (length <= barEnd) {
+        return clampToInteger(value);
+    }
+    const double scaled = roundHalfEven(double(value) * barEnd / double(length));
+    return clampToInteger(std::int64_t(std::clamp(scaled, -32768.0, double(barEnd))));
+}
 
 void Playback::positionReport() {
-    const qint64 position = player_.dispatchProperty(DispatchId::Position).toLongLong();
-    positionBar_.setValue(clampToInteger(position));
+    const Long position = player_.dispatchProperty(DispatchId::Position).value<Long>();
+    const Long length = player_.dispatchProperty(DispatchId::Length).value<Long>();
+    positionBar_.setValue(barUnits(position, length));
 }
 
 void Playback::positionBarChange() {
-    const qint64 length = player_.dispatchProperty(DispatchId::Length).toLongLong();
-    positionBar_.setMaximum(clampToInteger(length));
+    const Long length = player_.dispatchProperty(DispatchId::Length).value<Long>();
+    positionBar_.setMaximum(barUnits(length, length));
 }
 
 }  // namespace velmira
