@@ -5,6 +5,7 @@
 #include <gst/video/video.h>
 
 #include <QMetaObject>
+#include <deque>
 #include <limits>
 #include <mutex>
 
@@ -64,6 +65,12 @@ void releaseMappedFrame(void* memory) {
 
 }  // namespace
 
+struct GstEngine::MessageQueue {
+    std::mutex mutex;
+    std::deque<gst::Message> waiting;
+    bool posted = false;
+};
+
 struct GstEngine::FrameSlot {
     std::mutex mutex;
     gst::Sample sample;
@@ -92,7 +99,14 @@ bool GstEngine::initialise(QString* reason) {
 }
 
 GstEngine::GstEngine(MediaEngineListener& listener, AudioOutput audio)
-    : listener_(listener), audio_(audio), frameSlot_(std::make_unique<FrameSlot>()) {}
+    : listener_(listener),
+      audio_(audio),
+      frameSlot_(std::make_unique<FrameSlot>()),
+      messages_(std::make_unique<MessageQueue>()) {
+    openingWatchdog_.setSingleShot(true);
+    openingWatchdog_.setInterval(kOpeningLimitMs);
+    connect(&openingWatchdog_, &QTimer::timeout, this, &GstEngine::openingTimedOut);
+}
 
 GstEngine::~GstEngine() {
     close();
@@ -177,11 +191,11 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
                  videoSink_.get(), "flags", 0x3, nullptr);
     bus_.reset(gst_element_get_bus(pipeline_.get()));
     ++generation_;
-    busWakePosted_ = false;
     gst_bus_set_sync_handler(bus_.get(), &GstEngine::onBusMessage, this, nullptr);
     state_ = EngineState::Opening;
     wanted_ = EngineState::Paused;
     ready_ = false;
+    openingWatchdog_.start();
     // Returns at once: the pipeline prerolls on its own threads and reports on the bus.
     gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     return true;
@@ -215,6 +229,7 @@ void GstEngine::close() {
         return;
     }
     ++generation_;
+    openingWatchdog_.stop();
     g_signal_handlers_disconnect_by_data(videoSink_.get(), this);
     // Stopping joins the streaming threads, so no thread is left inside the bus handler
     // once it is taken away.
@@ -223,6 +238,10 @@ void GstEngine::close() {
     {
         std::lock_guard lock(frameSlot_->mutex);
         frameSlot_->sample.reset();
+    }
+    {
+        std::lock_guard lock(messages_->mutex);
+        messages_->waiting.clear();
     }
     bus_.reset();
     videoSink_.reset();
@@ -259,23 +278,37 @@ bool GstEngine::hasVideo() const {
     return videoStreams > 0;
 }
 
-GstBusSyncReply GstEngine::onBusMessage(GstBus*, GstMessage*, gpointer self) {
-    // Any thread: wake the user-interface thread once for every batch of messages.
+GstBusSyncReply GstEngine::onBusMessage(GstBus*, GstMessage* message, gpointer self) {
+    // Any thread: queue the message, and wake the user-interface thread once for every
+    // batch of messages.
     auto* engine = static_cast<GstEngine*>(self);
-    if (!engine->busWakePosted_.exchange(true)) {
+    bool post = false;
+    {
+        std::lock_guard lock(engine->messages_->mutex);
+        engine->messages_->waiting.emplace_back(message);
+        post = !engine->messages_->posted;
+        engine->messages_->posted = true;
+    }
+    if (post) {
         QMetaObject::invokeMethod(
             engine, [engine] { engine->pollBus(); }, Qt::QueuedConnection);
     }
-    return GST_BUS_PASS;
+    return GST_BUS_DROP;
 }
 
 void GstEngine::pollBus() {
-    busWakePosted_ = false;
-    // Each message may close or reopen the pipeline, so the bus is looked up every time.
-    while (bus_) {
-        gst::Message message(gst_bus_pop(bus_.get()));
-        if (!message) {
-            break;
+    // Each message may close or reopen the pipeline, which empties the queue, so the queue
+    // is looked at again for every message.
+    for (;;) {
+        gst::Message message;
+        {
+            std::lock_guard lock(messages_->mutex);
+            if (messages_->waiting.empty()) {
+                messages_->posted = false;
+                return;
+            }
+            message = std::move(messages_->waiting.front());
+            messages_->waiting.pop_front();
         }
         handleMessage(message.get());
     }
@@ -312,6 +345,15 @@ void GstEngine::reopenSilently() {
     }
     if (playing) {
         play();
+    }
+}
+
+void GstEngine::openingTimedOut() {
+    // A demuxer that fails while it is being plugged in can lose its error inside the
+    // decoder bin, and the pipeline then never prerolls: give up instead of waiting.
+    if (pipeline_ && !ready_) {
+        close();
+        listener_.engineError({EngineFailure::Kind::NoResponse, QString()});
     }
 }
 

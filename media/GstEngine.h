@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 
@@ -34,11 +35,15 @@ public:
     // Starts GStreamer if it has not started; false and a reason when it cannot.
     static bool initialise(QString* reason);
 
+    // How long a file may take to show its first frame before the open is given up.
+    static constexpr int kOpeningLimitMs = 8000;
+
 private:
     void pollBus();
     void handleMessage(GstMessage* message);
     void handleError(GstMessage* message);
     void reopenSilently();
+    void openingTimedOut();
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     gst::Element makeAudioSink();
     gst::Element makeVideoSink();
@@ -52,7 +57,7 @@ private:
     gst::Element audioSink_;
     gst::Element videoSink_;
     gst::Bus bus_;
-    std::atomic<bool> busWakePosted_{false};
+    QTimer openingWatchdog_;
     EngineState state_ = EngineState::Closed;
     EngineState wanted_ = EngineState::Closed;
     bool ready_ = false;
@@ -63,6 +68,10 @@ private:
     std::atomic<quint64> generation_{0};
     struct FrameSlot;
     std::unique_ptr<FrameSlot> frameSlot_;
+    // Bus messages are queued here by the thread that posts them, and taken on the
+    // user-interface thread.
+    struct MessageQueue;
+    std::unique_ptr<MessageQueue> messages_;
 };
 
 }  // namespace velmira

@@ -9,7 +9,7 @@ namespace velmira {
 
 // Why an engine could not play a file, by kind, with GStreamer's own words beside it.
 struct EngineFailure {
-    enum class Kind { Unreadable, UnknownFormat, Corrupt, MissingDecoder, AudioDevice, Other };
+    enum class Kind { Unreadable, UnknownFormat, Corrupt, MissingDecoder, AudioDevice, NoResponse, Other };
     Kind kind = Kind::Other;
     QString detail;
 };

@@ -36,6 +36,8 @@ QString reasonFor(const EngineFailure& failure) {
             return messages::decoderMissingNote(failure.detail);
         case EngineFailure::Kind::AudioDevice:
             return messages::audioDeviceFailed();
+        case EngineFailure::Kind::NoResponse:
+            return messages::noResponse();
         case EngineFailure::Kind::Other:
             break;
     }

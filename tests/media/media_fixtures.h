@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "controls/FileList.h"
@@ -16,6 +17,21 @@
 #include "media/Playback.h"
 #include "media/PlayerControl.h"
 #include "tools/samples/Samples.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QVariant& value, std::ostream* out) {
+    *out << value.toString().toStdString();
+}
+QT_END_NAMESPACE
+
+namespace velmira {
+inline void PrintTo(DispatchId id, std::ostream* out) {
+    *out << "id " << int(id);
+}
+}  // namespace velmira
 
 namespace velmira::test {
 
@@ -63,10 +79,12 @@ constexpr int kWaitMs = 20000;
 
 class MediaPane {
 public:
-    explicit MediaPane(const QString& folder)
+    // The player plays silently on GStreamer, or on the engine that makeEngine gives.
+    explicit MediaPane(const QString& folder, const PlayerControl::EngineFactory& makeEngine = {})
         : window(std::make_unique<QWidget>()),
           files(new FileList(window.get())),
-          player(new PlayerControl(window.get(), AudioOutput::Silent)),
+          player(makeEngine ? new PlayerControl(window.get(), makeEngine)
+                            : new PlayerControl(window.get(), AudioOutput::Silent)),
           display(new PictureBox(window.get(), PersistentImage::On)),
           bar(new ScrollBar(window.get(), Qt::Horizontal)),
           playback(*files, *player, *display, *bar) {
@@ -75,7 +93,7 @@ public:
         files->setGeometry(0, 270, 160, 200);
         player->setGeometry(170, 270, 274, 49);
         bar->setGeometry(0, 480, 321, 25);
-        files->setPattern(QStringLiteral("*.*"));
+        files->setPattern(QStringLiteral("*"));
         files->setPath(folder);
         player->setDispatchProperty(DispatchId::NotifyInterval, 10000);
         player->setDispatchProperty(DispatchId::NotifyInterval, 100);
