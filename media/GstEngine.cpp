@@ -114,28 +114,10 @@ GstEngine::~GstEngine() {
 
 gst::Element GstEngine::makeAudioSink() {
     if (audio_ == AudioOutput::Automatic && !audioFailed_) {
-        gst::Element sink = gst::adopt(gst_element_factory_make("autoaudiosink", nullptr));
-        // A sink that cannot reach READY has no device behind it.
-        if (sink && gst_element_set_state(sink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
-            bool fake = false;
-            if (GST_IS_BIN(sink.get())) {
-                GstIterator* children = gst_bin_iterate_sinks(GST_BIN(sink.get()));
-                GValue item = G_VALUE_INIT;
-                while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
-                    auto* child = GST_ELEMENT(g_value_get_object(&item));
-                    GstElementFactory* factory = gst_element_get_factory(child);
-                    fake = fake || (factory && g_str_equal(gst_plugin_feature_get_name(factory), "fakesink"));
-                    g_value_reset(&item);
-                }
-                g_value_unset(&item);
-                gst_iterator_free(children);
-            }
-            gst_element_set_state(sink.get(), GST_STATE_NULL);
-            if (!fake) {
-                return sink;
-            }
-        } else if (sink) {
-            gst_element_set_state(sink.get(), GST_STATE_NULL);
+        // The automatic sink looks for a device on the streaming thread, not here; whether it
+        // found one is seen once the file is ready.
+        if (gst::Element sink = gst::adopt(gst_element_factory_make("autoaudiosink", nullptr))) {
+            return sink;
         }
     }
     // Plays against the clock, so positions and video keep time without sound.
@@ -143,11 +125,34 @@ gst::Element GstEngine::makeAudioSink() {
     if (silent) {
         g_object_set(silent.get(), "sync", TRUE, nullptr);
     }
+    reportSilence();
+    return silent;
+}
+
+void GstEngine::reportSilence() {
     if (!silentReported_) {
         silentReported_ = true;
         listener_.engineSilent();
     }
-    return silent;
+}
+
+bool GstEngine::audioSinkIsFake() const {
+    // The automatic sink falls back to a fake sink of its own when no device answers.
+    if (!audioSink_ || !GST_IS_BIN(audioSink_.get())) {
+        return false;
+    }
+    bool fake = false;
+    GstIterator* children = gst_bin_iterate_sinks(GST_BIN(audioSink_.get()));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+        auto* child = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(child);
+        fake = fake || (factory && g_str_equal(gst_plugin_feature_get_name(factory), "fakesink"));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
+    return fake;
 }
 
 gst::Element GstEngine::makeVideoSink() {
@@ -155,7 +160,14 @@ gst::Element GstEngine::makeVideoSink() {
     if (!sink) {
         return sink;
     }
+    // Frames come in the display's pixel format and, when the display is smaller, already
+    // scaled down to it with square pixels, so showing one is a plain copy.
     gst::Caps caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
+    if (videoBounds_.width() > 0 && videoBounds_.height() > 0) {
+        gst_caps_set_simple(caps.get(), "width", GST_TYPE_INT_RANGE, 1, videoBounds_.width(), "height",
+                            GST_TYPE_INT_RANGE, 1, videoBounds_.height(), "pixel-aspect-ratio",
+                            GST_TYPE_FRACTION, 1, 1, nullptr);
+    }
     g_object_set(sink.get(), "caps", caps.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
                  "enable-last-sample", FALSE, "emit-signals", TRUE, nullptr);
     g_signal_connect(sink.get(), "new-sample", G_CALLBACK(&GstEngine::onNewSample), this);

@@ -23,6 +23,7 @@ public:
     ~GstEngine() override;
 
     bool open(const QByteArray& fileName, QString* reason) override;
+    void setVideoBounds(const QSize& bounds) override { videoBounds_ = bounds; }
     void play() override;
     void pause() override;
     void seekToStart() override;
@@ -46,6 +47,8 @@ private:
     void openingTimedOut();
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     gst::Element makeAudioSink();
+    bool audioSinkIsFake() const;
+    void reportSilence();
     gst::Element makeVideoSink();
     static GstFlowReturn onNewSample(GstElement* sink, gpointer self);
     void deliverFrame(quint64 generation);
@@ -53,6 +56,7 @@ private:
     MediaEngineListener& listener_;
     AudioOutput audio_;
     QByteArray fileName_;
+    QSize videoBounds_;
     gst::Element pipeline_;
     gst::Element audioSink_;
     gst::Element videoSink_;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 
@@ -38,6 +39,9 @@ public:
     // Starts opening the file (its bytes, an absolute or relative name); false and a reason
     // when it cannot even begin.
     virtual bool open(const QByteArray& fileName, QString* reason) = 0;
+    // The largest frame the next open delivers; the frame keeps its aspect ratio inside it
+    // and is never made larger. An empty size sets no bound.
+    virtual void setVideoBounds(const QSize& bounds) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void seekToStart() = 0;

@@ -274,6 +274,8 @@ void PlayerControl::openDevice() {
         setStatus(messages::noSoundFont(shown));
         return;
     }
+    PictureBox* display = PictureBox::fromHandle(displayWindow_);
+    engine_->setVideoBounds(display ? display->innerSize() : QSize());
     QString reason;
     if (!engine_->open(bytes, &reason)) {
         setStatus(messages::cannotPlay(shown, reason));

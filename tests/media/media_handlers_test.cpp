@@ -30,6 +30,7 @@ public:
         });
         return true;
     }
+    void setVideoBounds(const QSize&) override {}
     void play() override { state_ = EngineState::Playing; }
     void pause() override { state_ = EngineState::Paused; }
     void seekToStart() override { ++seeks; }
