@@ -6,12 +6,13 @@
 //                                            file has played to its end
 //   playback_probe_bench write-video FILE W H FRAMES   writes a Motion JPEG AVI to measure with
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 #include "app/Form1.h"
 #include "controls/FileList.h"
@@ -22,8 +23,9 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: playback_probe_bench first-report FILE | to-end FILE | write-video FILE W H FRAMES\n");
+    std::fprintf(
+        stderr,
+        "usage: playback_probe_bench first-report FILE | to-end FILE | write-video FILE W H FRAMES\n");
     return 2;
 }
 
@@ -39,8 +41,9 @@ int main(int argc, char** argv) {
         if (argc != 6) {
             return usage();
         }
-        const std::string failure = samples::writeVideo(argv[2], samples::VideoContainer::Avi, std::atoi(argv[3]),
-                                                        std::atoi(argv[4]), std::atoi(argv[5]));
+        const std::string failure =
+            samples::writeVideo(argv[2], samples::VideoContainer::Avi, std::atoi(argv[3]), std::atoi(argv[4]),
+                                std::atoi(argv[5]));
         if (!failure.empty()) {
             std::fprintf(stderr, "%s\n", failure.c_str());
         }

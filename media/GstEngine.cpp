@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 #include <deque>
+#include <future>
 #include <limits>
 #include <mutex>
 
@@ -71,31 +72,81 @@ struct GstEngine::MessageQueue {
     bool posted = false;
 };
 
+// The state a pipeline is asked for, applied on one of GStreamer's threads: the change
+// from nothing to READY opens the audio device, which may take a while. Each request
+// applies the latest wish, so requests that run out of order still end in the right state,
+// and none is applied once the pipeline is closing.
+struct GstEngine::StateRequests {
+    std::mutex mutex;
+    GstState wanted = GST_STATE_PAUSED;
+    bool closing = false;
+
+    static void apply(GstElement* pipeline, gpointer data) {
+        auto& requests = **static_cast<std::shared_ptr<StateRequests>*>(data);
+        std::lock_guard lock(requests.mutex);
+        if (!requests.closing) {
+            gst_element_set_state(pipeline, requests.wanted);
+        }
+    }
+    static void release(gpointer data) { delete static_cast<std::shared_ptr<StateRequests>*>(data); }
+};
+
 struct GstEngine::FrameSlot {
     std::mutex mutex;
     gst::Sample sample;
     bool posted = false;
 };
 
+namespace {
+
+struct Initialisation {
+    std::once_flag once;
+    bool ready = false;
+    QString failure;
+};
+
+Initialisation& initialisation() {
+    static Initialisation state;
+    return state;
+}
+
+}  // namespace
+
 bool GstEngine::initialise(QString* reason) {
-    static bool tried = false;
-    static bool ready = false;
-    static QString failure;
-    if (!tried) {
-        tried = true;
+    Initialisation& state = initialisation();
+    std::call_once(state.once, [&state] {
         GError* error = nullptr;
-        ready = gst_init_check(nullptr, nullptr, &error);
-        if (!ready) {
+        state.ready = gst_init_check(nullptr, nullptr, &error);
+        if (!state.ready) {
             gst::Error owned(error);
-            failure = owned ? QString::fromUtf8(owned->message) : QStringLiteral("gst_init");
+            state.failure = owned ? QString::fromUtf8(owned->message) : QStringLiteral("gst_init");
         } else {
             gst_pb_utils_init();
         }
+    });
+    if (!state.ready && reason) {
+        *reason = state.failure;
     }
-    if (!ready && reason) {
-        *reason = failure;
-    }
-    return ready;
+    return state.ready;
+}
+
+void GstEngine::warmUp() {
+    // Once, beside the window's start-up: the first open then finds GStreamer started and
+    // the plug-ins of a pipeline loaded. Waited for when the program ends.
+    static std::future<void> warming = std::async(std::launch::async, [] {
+        if (!initialise(nullptr)) {
+            return;
+        }
+        for (const char* name : {"playbin", "appsink", "fakesink", "videoconvert", "videoscale",
+                                 "audioconvert", "audioresample"}) {
+            gst::adopt(gst_element_factory_make(name, nullptr));
+        }
+        // Looking for an audio device reads the sound system's settings once for the process.
+        if (gst::Element audio = gst::adopt(gst_element_factory_make("autoaudiosink", nullptr))) {
+            gst_element_set_state(audio.get(), GST_STATE_READY);
+            gst_element_set_state(audio.get(), GST_STATE_NULL);
+        }
+    });
 }
 
 GstEngine::GstEngine(MediaEngineListener& listener, AudioOutput audio)
@@ -208,8 +259,9 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     wanted_ = EngineState::Paused;
     ready_ = false;
     openingWatchdog_.start();
+    stateRequests_ = std::make_shared<StateRequests>();
     // Returns at once: the pipeline prerolls on its own threads and reports on the bus.
-    gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    requestState(GST_STATE_PAUSED);
     return true;
 }
 
@@ -218,7 +270,7 @@ void GstEngine::play() {
         return;
     }
     wanted_ = EngineState::Playing;
-    gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
+    requestState(GST_STATE_PLAYING);
 }
 
 void GstEngine::pause() {
@@ -226,7 +278,16 @@ void GstEngine::pause() {
         return;
     }
     wanted_ = EngineState::Paused;
-    gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    requestState(GST_STATE_PAUSED);
+}
+
+void GstEngine::requestState(GstState state) {
+    {
+        std::lock_guard lock(stateRequests_->mutex);
+        stateRequests_->wanted = state;
+    }
+    gst_element_call_async(pipeline_.get(), &StateRequests::apply,
+                           new std::shared_ptr<StateRequests>(stateRequests_), &StateRequests::release);
 }
 
 void GstEngine::seekToStart() {
@@ -243,6 +304,11 @@ void GstEngine::close() {
     ++generation_;
     openingWatchdog_.stop();
     g_signal_handlers_disconnect_by_data(videoSink_.get(), this);
+    {
+        // Waits for a state change under way, which is short once the device is open.
+        std::lock_guard lock(stateRequests_->mutex);
+        stateRequests_->closing = true;
+    }
     // Stopping joins the streaming threads, so no thread is left inside the bus handler
     // once it is taken away.
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);

@@ -35,6 +35,8 @@ public:
 
     // Starts GStreamer if it has not started; false and a reason when it cannot.
     static bool initialise(QString* reason);
+    // Starts GStreamer and loads its playback plug-ins on a thread of their own.
+    static void warmUp();
 
     // How long a file may take to show its first frame before the open is given up.
     static constexpr int kOpeningLimitMs = 8000;
@@ -49,6 +51,7 @@ private:
     gst::Element makeAudioSink();
     bool audioSinkIsFake() const;
     void reportSilence();
+    void requestState(GstState state);
     gst::Element makeVideoSink();
     static GstFlowReturn onNewSample(GstElement* sink, gpointer self);
     void deliverFrame(quint64 generation);
@@ -74,6 +77,8 @@ private:
     std::unique_ptr<FrameSlot> frameSlot_;
     // Bus messages are queued here by the thread that posts them, and taken on the
     // user-interface thread.
+    struct StateRequests;
+    std::shared_ptr<StateRequests> stateRequests_;
     struct MessageQueue;
     std::unique_ptr<MessageQueue> messages_;
 };
