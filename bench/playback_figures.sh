@@ -29,6 +29,7 @@ chmod +x "$work/until-playing"
 for file in "$wav" "$avi"; do
     hyperfine --warmup 3 --runs 30 -N \
         --command-name "velmira, $(basename "$file"), to the first position report" "$probe first-report $file" \
+        --command-name "velmira, window alone, up to the double-click" "$probe window-only $file" \
         --command-name "gst-launch-1.0 playbin, $(basename "$file"), to PLAYING" "$work/until-playing $file"
 done
 

@@ -2,6 +2,8 @@
 // /usr/bin/time (see bench/playback_figures.sh):
 //   playback_probe_bench first-report FILE   starts the window, double-clicks FILE in the
 //                                            media list and ends at the first position report
+//   playback_probe_bench window-only FILE    the same up to the double-click, which it leaves
+//                                            out: the cost of the window alone
 //   playback_probe_bench to-end FILE         the same with the panel open, ending when the
 //                                            file has played to its end
 //   playback_probe_bench write-video FILE W H FRAMES   writes a Motion JPEG AVI to measure with
@@ -25,7 +27,7 @@ namespace {
 int usage() {
     std::fprintf(
         stderr,
-        "usage: playback_probe_bench first-report FILE | to-end FILE | write-video FILE W H FRAMES\n");
+        "usage: playback_probe_bench first-report|window-only|to-end FILE | write-video FILE W H FRAMES\n");
     return 2;
 }
 
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
         }
         return failure.empty() ? 0 : 1;
     }
-    if (mode != "first-report" && mode != "to-end") {
+    if (mode != "first-report" && mode != "to-end" && mode != "window-only") {
         return usage();
     }
     QElapsedTimer clock;

@@ -460,6 +460,10 @@ void GstEngine::handleMessage(GstMessage* message) {
                     state_ = EngineState::Paused;
                     if (!ready_) {
                         ready_ = true;
+                        openingWatchdog_.stop();
+                        if (audio_ == AudioOutput::Automatic && !audioFailed_ && audioSinkIsFake()) {
+                            reportSilence();
+                        }
                         listener_.engineReady();
                     }
                 }

@@ -366,6 +366,9 @@ void PlayerControl::engineStarted() {
 
 void PlayerControl::engineSilent() {
     silent_ = true;
+    if (open_ && !statusText().contains(messages::silentPlayback())) {
+        setStatus(withSilence(statusText()));
+    }
 }
 
 void PlayerControl::engineVideoFrame(const QImage& frame) {
