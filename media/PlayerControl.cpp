@@ -258,6 +258,11 @@ void PlayerControl::openDevice() {
         setStatus(messages::cannotPlay(shown, messages::isFolder()));
         return;
     }
+    if (!S_ISREG(info.st_mode)) {
+        // A pipe or a device would make reading its start wait without end.
+        setStatus(messages::cannotPlay(shown, messages::notAFile()));
+        return;
+    }
     const ContentProbe contents = probeContents(bytes);
     if (contents.result == ContentProbe::Result::Unreadable) {
         setStatus(messages::fileUnreadable(shown, contents.reason));

@@ -3,6 +3,7 @@
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <tuple>
@@ -66,6 +67,12 @@ TEST_F(BadInput, MissingEmptyTextAndNothingSelected) {
     pane.playback.play();
     EXPECT_EQ(outcome(pane), messages::fileMissing(full("gone.wav")));
     expectTheNextDoubleClickPlays(pane);
+
+    // The toggle's sound is looked up by name, so it need not be a listed, ordinary file.
+    ASSERT_EQ(mkfifo(folder.file("pipe.wav").c_str(), 0600), 0);
+    pane.player->setDispatchProperty(DispatchId::FileName, full("pipe.wav"));
+    pane.player->setDispatchProperty(DispatchId::Command, QStringLiteral("open"));
+    EXPECT_EQ(outcome(pane), messages::cannotPlay(full("pipe.wav"), messages::notAFile()));
 
     pane.files->clearSelection();
     pane.files->selectionModel()->clearCurrentIndex();

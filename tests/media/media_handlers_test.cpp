@@ -43,6 +43,8 @@ public:
     std::int64_t lengthMs() const override { return length; }
     bool hasVideo() const override { return false; }
 
+    void finish() { listener_.engineEndOfStream(); }
+
     std::vector<QByteArray> opened;
     std::int64_t position = 0;
     std::int64_t length = 1000;
@@ -278,6 +280,42 @@ TEST(Handlers, DraggingTheThumbOnlyReadsTheLengthAgain) {
     EXPECT_EQ(fake.pane.player->engineState(), EngineState::Playing);
     ASSERT_TRUE(fake.waitForReport());
     EXPECT_EQ(fake.pane.bar->value(), 100);
+}
+
+TEST(Handlers, AtTheEndThePositionIsTheLengthAndPlayStartsAgain) {
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("a.wav"), 0.2), "");
+    FakePane fake(folder.qpath());
+    fake.engine->length = 1500;
+    fake.engine->position = 1480;  // the last buffer starts a little before the end
+    fake.pane.play(QStringLiteral("a.wav"));
+    ASSERT_TRUE(fake.waitForReport());
+    EXPECT_EQ(fake.pane.position(), 1480);
+    fake.engine->finish();
+    EXPECT_EQ(fake.pane.position(), 1500);
+    EXPECT_TRUE(fake.pane.player->statusText().startsWith(messages::finished(folder.qpath() + "/a.wav")));
+
+    fake.pane.player->setDispatchProperty(DispatchId::Command, QStringLiteral("play"));
+    EXPECT_EQ(fake.engine->seeks, 1);
+    EXPECT_FALSE(fake.pane.player->atEnd());
+
+    fake.pane.player->setDispatchProperty(DispatchId::Command, QStringLiteral("pause"));
+    EXPECT_EQ(fake.pane.player->statusText(), messages::paused(folder.qpath() + "/a.wav"));
+    EXPECT_EQ(fake.pane.player->engineState(), EngineState::Paused);
+}
+
+TEST(Handlers, AnIntervalOfZeroStopsTheReports) {
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("a.wav"), 0.2), "");
+    FakePane fake(folder.qpath());
+    fake.pane.play(QStringLiteral("a.wav"));
+    ASSERT_TRUE(fake.waitForReport());
+    fake.pane.player->setDispatchProperty(DispatchId::NotifyInterval, 0);
+    QSignalSpy reports(fake.pane.player, &PlayerControl::controlEvent);
+    QTest::qWait(300);
+    EXPECT_EQ(reports.count(), 0);
+    fake.pane.player->setDispatchProperty(DispatchId::NotifyInterval, 50);
+    EXPECT_TRUE(reports.wait(kWaitMs));
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ TEST(Window, TheDeviceTypeOfADoubleClickStaysForTheTogglesSound) {
     PlayerControl& player = *form.MMControl1;
 
     form.Command1_Click(2);  // the panel opens and "kiken.wav" plays, its device from its contents
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.atEnd(); }, kWaitMs)) << player.statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.atEnd(); }, kWaitMs))
+        << player.statusText().toStdString();
     EXPECT_TRUE(player.deviceType().isEmpty());
 
     form.File1->setPattern(QStringLiteral("*"));
@@ -49,7 +50,8 @@ TEST(Window, TheDeviceTypeOfADoubleClickStaysForTheTogglesSound) {
     }
     emit form.File1->entryActivated();  // the double-click
     EXPECT_EQ(player.deviceType(), QStringLiteral("Standard MIDI file"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.atEnd(); }, kWaitMs)) << player.statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.atEnd(); }, kWaitMs))
+        << player.statusText().toStdString();
     // The next report after the end puts the thumb at the far end.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.HScroll2->value() == form.HScroll2->maximum(); }, kWaitMs));
     EXPECT_EQ(form.HScroll2->maximum(), player.dispatchProperty(DispatchId::Length).value<std::int32_t>());
@@ -58,8 +60,8 @@ TEST(Window, TheDeviceTypeOfADoubleClickStaysForTheTogglesSound) {
     EXPECT_FALSE(player.deviceOpen());
     form.Command1_Click(2);  // opens again: the MIDI device is asked to open the wave file
     EXPECT_FALSE(player.deviceOpen());
-    EXPECT_EQ(player.statusText(), messages::deviceMismatch(QStringLiteral("kiken.wav"),
-                                                            QStringLiteral("Standard MIDI file")));
+    EXPECT_EQ(player.statusText(),
+              messages::deviceMismatch(QStringLiteral("kiken.wav"), QStringLiteral("Standard MIDI file")));
 }
 
 }  // namespace
