@@ -81,14 +81,20 @@ struct GstEngine::StateRequests {
     GstState wanted = GST_STATE_PAUSED;
     bool closing = false;
 
+    // One request: the shared wish, and a reference that keeps the pipeline alive until
+    // the request has run.
+    struct Request {
+        std::shared_ptr<StateRequests> requests;
+        gst::Element pipeline;
+    };
     static void apply(GstElement* pipeline, gpointer data) {
-        auto& requests = **static_cast<std::shared_ptr<StateRequests>*>(data);
+        StateRequests& requests = *static_cast<Request*>(data)->requests;
         std::lock_guard lock(requests.mutex);
         if (!requests.closing) {
             gst_element_set_state(pipeline, requests.wanted);
         }
     }
-    static void release(gpointer data) { delete static_cast<std::shared_ptr<StateRequests>*>(data); }
+    static void release(gpointer data) { delete static_cast<Request*>(data); }
 };
 
 struct GstEngine::FrameSlot {
@@ -286,8 +292,9 @@ void GstEngine::requestState(GstState state) {
         std::lock_guard lock(stateRequests_->mutex);
         stateRequests_->wanted = state;
     }
-    gst_element_call_async(pipeline_.get(), &StateRequests::apply,
-                           new std::shared_ptr<StateRequests>(stateRequests_), &StateRequests::release);
+    auto* request = new StateRequests::Request{stateRequests_,
+                                               gst::Element(GST_ELEMENT(gst_object_ref(pipeline_.get())))};
+    gst_element_call_async(pipeline_.get(), &StateRequests::apply, request, &StateRequests::release);
 }
 
 void GstEngine::seekToStart() {
