@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
         if (verbose) {
             std::fprintf(stderr, "double-click at %lld ms\n", static_cast<long long>(clock.elapsed()));
         }
+        if (mode == "window-only") {
+            _exit(0);
+        }
         window.File1_DblClick();
         if (verbose) {
             std::fprintf(stderr, "open returned at %lld ms\n", static_cast<long long>(clock.elapsed()));

@@ -213,22 +213,41 @@ bool GstEngine::audioSinkIsFake() const {
 }
 
 gst::Element GstEngine::makeVideoSink() {
-    gst::Element sink = gst::adopt(gst_element_factory_make("appsink", nullptr));
-    if (!sink) {
-        return sink;
+    // Frames are first made as small as the display (square pixels, aspect kept, never
+    // larger), then converted to the display's pixel format, so the conversion works on
+    // the small picture and showing a frame is a plain copy. A converter in front lets
+    // through what the scaler takes and converts the rest.
+    gst::Element bin = gst::adopt(gst_bin_new("videoout"));
+    GstElement* front = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* scale = gst_element_factory_make("videoscale", nullptr);
+    GstElement* size = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!bin || !front || !scale || !size || !convert || !sink) {
+        for (GstElement* element : {front, scale, size, convert, sink}) {
+            if (element) {
+                gst_object_unref(gst_object_ref_sink(element));
+            }
+        }
+        return {};
     }
-    // Frames come in the display's pixel format and, when the display is smaller, already
-    // scaled down to it with square pixels, so showing one is a plain copy.
-    gst::Caps caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
+    gst::Caps bounds(
+        gst_caps_new_simple("video/x-raw", "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
     if (videoBounds_.width() > 0 && videoBounds_.height() > 0) {
-        gst_caps_set_simple(caps.get(), "width", GST_TYPE_INT_RANGE, 1, videoBounds_.width(), "height",
-                            GST_TYPE_INT_RANGE, 1, videoBounds_.height(), "pixel-aspect-ratio",
-                            GST_TYPE_FRACTION, 1, 1, nullptr);
+        gst_caps_set_simple(bounds.get(), "width", GST_TYPE_INT_RANGE, 1, videoBounds_.width(), "height",
+                            GST_TYPE_INT_RANGE, 1, videoBounds_.height(), nullptr);
     }
-    g_object_set(sink.get(), "caps", caps.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
+    g_object_set(size, "caps", bounds.get(), nullptr);
+    gst::Caps pixels(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
+    g_object_set(sink, "caps", pixels.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
                  "enable-last-sample", FALSE, "emit-signals", TRUE, nullptr);
-    g_signal_connect(sink.get(), "new-sample", G_CALLBACK(&GstEngine::onNewSample), this);
-    return sink;
+    g_signal_connect(sink, "new-sample", G_CALLBACK(&GstEngine::onNewSample), this);
+    appSink_ = gst::Element(GST_ELEMENT(gst_object_ref(sink)));
+    gst_bin_add_many(GST_BIN(bin.get()), front, scale, size, convert, sink, nullptr);
+    gst_element_link_many(front, scale, size, convert, sink, nullptr);
+    gst::Pad input(gst_element_get_static_pad(front, "sink"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", input.get()));
+    return bin;
 }
 
 bool GstEngine::open(const QByteArray& fileName, QString* reason) {
@@ -255,9 +274,11 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     fileName_ = fileName;
     audioSink_ = makeAudioSink();
     videoSink_ = makeVideoSink();
-    // Subtitles and visualisations are not wanted: audio and video only.
+    // Subtitles and visualisations are not wanted: audio and video only, and the video
+    // sink does its own scaling and conversion.
+    constexpr int kVideo = 0x1, kAudio = 0x2, kNativeVideo = 0x40;
     g_object_set(pipeline_.get(), "uri", uri.get(), "audio-sink", audioSink_.get(), "video-sink",
-                 videoSink_.get(), "flags", 0x3, nullptr);
+                 videoSink_.get(), "flags", kAudio | kVideo | kNativeVideo, nullptr);
     bus_.reset(gst_element_get_bus(pipeline_.get()));
     ++generation_;
     gst_bus_set_sync_handler(bus_.get(), &GstEngine::onBusMessage, this, nullptr);
@@ -310,7 +331,9 @@ void GstEngine::close() {
     }
     ++generation_;
     openingWatchdog_.stop();
-    g_signal_handlers_disconnect_by_data(videoSink_.get(), this);
+    if (appSink_) {
+        g_signal_handlers_disconnect_by_data(appSink_.get(), this);
+    }
     {
         // Waits for a state change under way, which is short once the device is open.
         std::lock_guard lock(stateRequests_->mutex);
@@ -330,6 +353,7 @@ void GstEngine::close() {
     }
     bus_.reset();
     videoSink_.reset();
+    appSink_.reset();
     audioSink_.reset();
     pipeline_.reset();
     state_ = EngineState::Closed;

@@ -62,7 +62,8 @@ private:
     QSize videoBounds_;
     gst::Element pipeline_;
     gst::Element audioSink_;
-    gst::Element videoSink_;
+    gst::Element videoSink_;  // the bin that scales and converts, ending in appSink_
+    gst::Element appSink_;
     gst::Bus bus_;
     QTimer openingWatchdog_;
     EngineState state_ = EngineState::Closed;
