@@ -7,7 +7,6 @@
 #include <QMetaObject>
 #include <deque>
 #include <future>
-#include <limits>
 #include <mutex>
 
 namespace velmira {

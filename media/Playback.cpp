@@ -72,7 +72,17 @@ Integer Playback::barUnits(Long value, Long length) {
 void Playback::positionReport() {
     const Long position = player_.dispatchProperty(DispatchId::Position).value<Long>();
     const Long length = player_.dispatchProperty(DispatchId::Length).value<Long>();
-    positionBar_.setValue(barUnits(position, length));
+    const Integer value = barUnits(position, length);
+    positionBar_.setValue(value);
+    // The bar clamps a position beyond a maximum read earlier (before the file was open,
+    // or for a shorter file), and may then not change at all: the maximum is read again, if
+    // the clamp did not already do it, so that the thumb can follow.
+    if (positionBar_.value() != value) {
+        if (value > positionBar_.maximum()) {
+            positionBarChange();
+        }
+        positionBar_.setValue(value);
+    }
 }
 
 void Playback::positionBarChange() {

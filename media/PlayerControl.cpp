@@ -76,11 +76,11 @@ PlayerControl::PlayerControl(QWidget* parent, const EngineFactory& makeEngine)
       status_(new QLabel(this)) {
     buildTransport();
     setStatus(messages::nothingOpen());
-    connect(backButton_, &QToolButton::clicked, this, [this] { raise(PlayerEvent::BackToStart, {0}); });
-    connect(stopButton_, &QToolButton::clicked, this, [this] { raise(PlayerEvent::Stop, {0}); });
+    connect(backButton_, &QToolButton::clicked, this, [this] { raiseEvent(PlayerEvent::BackToStart, {0}); });
+    connect(stopButton_, &QToolButton::clicked, this, [this] { raiseEvent(PlayerEvent::Stop, {0}); });
     connect(playButton_, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("play")); });
     connect(pauseButton_, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("pause")); });
-    connect(&positionReports_, &QTimer::timeout, this, [this] { raise(PlayerEvent::PositionReport); });
+    connect(&positionReports_, &QTimer::timeout, this, [this] { raiseEvent(PlayerEvent::PositionReport); });
 }
 
 PlayerControl::~PlayerControl() = default;
@@ -134,7 +134,7 @@ QString PlayerControl::withSilence(const QString& text) const {
     return silent_ ? text + QStringLiteral("（") + messages::silentPlayback() + QStringLiteral("）") : text;
 }
 
-void PlayerControl::raise(PlayerEvent event, const QVariantList& arguments) {
+void PlayerControl::raiseEvent(PlayerEvent event, const QVariantList& arguments) {
     emit controlEvent(int(event), arguments);
 }
 
@@ -322,7 +322,7 @@ void PlayerControl::engineReady() {
     startReports();
     if (notifyInterval_ > 0) {
         // The first report comes as soon as the length is known.
-        raise(PlayerEvent::PositionReport);
+        raiseEvent(PlayerEvent::PositionReport);
     }
 }
 

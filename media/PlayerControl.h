@@ -55,7 +55,7 @@ private:
     void startReports();
     void setStatus(const QString& text);
     QString withSilence(const QString& text) const;
-    void raise(PlayerEvent event, const QVariantList& arguments = {});
+    void raiseEvent(PlayerEvent event, const QVariantList& arguments = {});
 
     void engineReady() override;
     void engineError(const EngineFailure& failure) override;

@@ -242,26 +242,31 @@ TEST(Handlers, LongMediaAreScaledOntoTheBarFromStartToEnd) {
     EXPECT_EQ(values, (std::vector<Integer>{8192, 16384, 24575, 32764, 32767}));
 }
 
-TEST(Handlers, APositionAboveTheBarsMaximumIsClampedThenTheMaximumCatchesUp) {
+TEST(Handlers, APositionAboveTheBarsMaximumMakesTheBarReadTheLengthAgain) {
     TempFolder folder;
     ASSERT_EQ(samples::writeChimeWav(folder.file("a.wav"), 0.2), "");
     FakePane fake(folder.qpath());
-    fake.engine->length = 1000;
-    fake.engine->position = 500;
-    fake.pane.play(QStringLiteral("a.wav"));
-    ASSERT_TRUE(fake.waitForReport());
-    ASSERT_EQ(fake.pane.bar->maximum(), 1000);
-    ASSERT_EQ(fake.pane.bar->value(), 500);
+    // Dragging the thumb with nothing open reads a length of 0: the bar shrinks to 0..0.
+    fake.pane.bar->bar()->setValue(100);
+    ASSERT_EQ(fake.pane.bar->maximum(), 0);
+    ASSERT_EQ(fake.pane.bar->value(), 0);
 
     fake.engine->length = 5000;
-    fake.engine->position = 3000;
+    fake.engine->position = 0;
     fake.pane.play(QStringLiteral("a.wav"));
     ASSERT_TRUE(fake.waitForReport());
-    // The value was clamped to the old maximum, which changed it, and the change read the
-    // new length; the next report puts the thumb where the player is.
-    EXPECT_EQ(fake.pane.bar->maximum(), 5000);
+    fake.engine->position = 3000;
     ASSERT_TRUE(fake.waitForReport());
+    EXPECT_EQ(fake.pane.bar->maximum(), 5000);
     EXPECT_EQ(fake.pane.bar->value(), 3000);
+
+    // A longer file after it: its first position beyond 5000 lands where it belongs.
+    fake.engine->length = 20000;
+    fake.engine->position = 12000;
+    fake.pane.play(QStringLiteral("a.wav"));
+    ASSERT_TRUE(fake.waitForReport());
+    EXPECT_EQ(fake.pane.bar->maximum(), 20000);
+    EXPECT_EQ(fake.pane.bar->value(), 12000);
 }
 
 TEST(Handlers, DraggingTheThumbOnlyReadsTheLengthAgain) {
