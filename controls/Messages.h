@@ -62,7 +62,9 @@ inline QString emptyFile(const QString& file) {
 inline QString isFolder() {
     return QStringLiteral("ファイルではなくフォルダーです");
 }
-inline QString notAFile() { return QStringLiteral("普通のファイルではありません"); }
+inline QString notAFile() {
+    return QStringLiteral("普通のファイルではありません");
+}
 inline QString unknownDevice(const QString& file, const QString& device) {
     return QStringLiteral("開けません: %1（デバイスの種類「%2」は使えません）").arg(file, device);
 }
