@@ -1,8 +1,7 @@
 // The test program of this folder runs with a QApplication on the offscreen platform.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QImageReader>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
