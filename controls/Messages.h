@@ -8,14 +8,30 @@
 namespace velmira::messages {
 
 // The player control.
-inline QString playing(const QString& file) { return QStringLiteral("再生中: %1").arg(file); }
-inline QString paused(const QString& file) { return QStringLiteral("一時停止: %1").arg(file); }
-inline QString stopped(const QString& file) { return QStringLiteral("停止: %1").arg(file); }
-inline QString opened(const QString& file) { return QStringLiteral("開きました: %1").arg(file); }
-inline QString finished(const QString& file) { return QStringLiteral("再生終了: %1").arg(file); }
-inline QString closed() { return QStringLiteral("閉じました"); }
-inline QString nothingOpen() { return QStringLiteral("開いているファイルはありません"); }
-inline QString noFileName() { return QStringLiteral("ファイル名が指定されていません"); }
+inline QString playing(const QString& file) {
+    return QStringLiteral("再生中: %1").arg(file);
+}
+inline QString paused(const QString& file) {
+    return QStringLiteral("一時停止: %1").arg(file);
+}
+inline QString stopped(const QString& file) {
+    return QStringLiteral("停止: %1").arg(file);
+}
+inline QString opened(const QString& file) {
+    return QStringLiteral("開きました: %1").arg(file);
+}
+inline QString finished(const QString& file) {
+    return QStringLiteral("再生終了: %1").arg(file);
+}
+inline QString closed() {
+    return QStringLiteral("閉じました");
+}
+inline QString nothingOpen() {
+    return QStringLiteral("開いているファイルはありません");
+}
+inline QString noFileName() {
+    return QStringLiteral("ファイル名が指定されていません");
+}
 inline QString fileMissing(const QString& file) {
     return QStringLiteral("ファイルが見つかりません: %1").arg(file);
 }
@@ -36,6 +52,50 @@ inline QString mediaSystemUnavailable(const QString& reason) {
 }
 inline QString unknownCommand(const QString& command) {
     return QStringLiteral("不明なコマンドです: %1").arg(command);
+}
+inline QString opening(const QString& file) {
+    return QStringLiteral("開いています: %1").arg(file);
+}
+inline QString emptyFile(const QString& file) {
+    return QStringLiteral("ファイルが空です: %1").arg(file);
+}
+inline QString isFolder() {
+    return QStringLiteral("ファイルではなくフォルダーです");
+}
+inline QString notAFile() {
+    return QStringLiteral("普通のファイルではありません");
+}
+inline QString unknownDevice(const QString& file, const QString& device) {
+    return QStringLiteral("開けません: %1（デバイスの種類「%2」は使えません）").arg(file, device);
+}
+inline QString deviceMismatch(const QString& file, const QString& device) {
+    return QStringLiteral("開けません: %1（デバイス「%2」で再生できる形式ではありません）").arg(file, device);
+}
+inline QString noSoundFont(const QString& file) {
+    return QStringLiteral(
+               "MIDI を再生できません: %1（音源のサウンドフォントがありません。sounds/sf2 に置いてください）")
+        .arg(file);
+}
+inline QString readFailed() {
+    return QStringLiteral("ファイルを読み込めません");
+}
+inline QString unknownFormat() {
+    return QStringLiteral("ファイルの形式を判別できません");
+}
+inline QString corruptFile() {
+    return QStringLiteral("ファイルが壊れているか、途中で切れています");
+}
+inline QString noResponse() {
+    return QStringLiteral("開こうとしましたが応答がありません。ファイルが壊れている可能性があります");
+}
+inline QString audioDeviceFailed() {
+    return QStringLiteral("音声デバイスで再生できません");
+}
+inline QString playbackFailed(const QString& detail) {
+    return QStringLiteral("再生中に問題が起きました: %1").arg(detail);
+}
+inline QString decoderMissingNote(const QString& decoder) {
+    return QStringLiteral("デコーダーがありません: %1").arg(decoder);
 }
 
 // The end of the player control's messages.

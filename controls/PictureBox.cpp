@@ -1,6 +1,7 @@
 #include "controls/PictureBox.h"
 
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace velmira {
@@ -31,9 +32,13 @@ PictureBox::PictureBox(QWidget* parent, PersistentImage persistent) : QWidget(pa
     }
 }
 
-PictureBox::~PictureBox() { registry().remove(handle_); }
+PictureBox::~PictureBox() {
+    registry().remove(handle_);
+}
 
-PictureBox* PictureBox::fromHandle(std::int32_t handle) { return registry().value(handle, nullptr); }
+PictureBox* PictureBox::fromHandle(std::int32_t handle) {
+    return registry().value(handle, nullptr);
+}
 
 void PictureBox::setBackground(const QColor& color) {
     background_ = color;
@@ -66,11 +71,25 @@ void PictureBox::setPicture(const QImage& picture, AutoSize autoSize) {
     update();
 }
 
+QRect PictureBox::videoTarget() const {
+    const QSize inner = innerSize();
+    const QSize fitted = videoFrame_.size().scaled(inner, Qt::KeepAspectRatio);
+    return QRect(QPoint(kBorder + (inner.width() - fitted.width()) / 2,
+                        kBorder + (inner.height() - fitted.height()) / 2),
+                 fitted);
+}
+
 void PictureBox::showVideoFrame(const QImage& frame) {
+    const bool sameSize = !videoFrame_.isNull() && videoFrame_.size() == frame.size();
     videoFrame_ = frame;
     ++videoFramesShown_;
     if (isVisible()) {
-        update();
+        // A frame of the same size covers the same place: only that place is drawn again.
+        if (sameSize) {
+            update(videoTarget());
+        } else {
+            update();
+        }
     }
 }
 
@@ -91,9 +110,16 @@ QRect PictureBox::visibleArea() const {
     return rect() & parentInner.translated(-pos());
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRect(visibleArea());
+    if (!videoFrame_.isNull() && videoTarget().contains(event->rect())) {
+        // The next frame of a video: it covers all that is drawn again.
+        const QRect target = videoTarget();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != videoFrame_.size());
+        painter.drawImage(target, videoFrame_);
+        return;
+    }
     const QRect outer = rect();
     // The sunken frame: dark on the top and left, light on the bottom and right.
     painter.fillRect(outer, palette().color(QPalette::Light));
@@ -109,10 +135,8 @@ void PictureBox::paintEvent(QPaintEvent*) {
         if (!imageView_.isNull()) {
             painter.drawImage(0, 0, imageView_);
         }
-        QSize fitted = videoFrame_.size().scaled(inner.size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((inner.width() - fitted.width()) / 2, (inner.height() - fitted.height()) / 2),
-                           fitted);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRect target = videoTarget().translated(-kBorder, -kBorder);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != videoFrame_.size());
         painter.drawImage(target, videoFrame_);
     } else if (!imageView_.isNull()) {
         painter.drawImage(0, 0, imageView_);

@@ -58,6 +58,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where the video frame is drawn: scaled to fit the inner area, aspect kept, centred.
+    QRect videoTarget() const;
+
     std::int32_t handle_;
     QColor background_ = Qt::black;
     std::unique_ptr<Surface> image_;

@@ -18,8 +18,8 @@ enum class DispatchId : std::int32_t {
 
 // The player control's events, known by their place in its list of events.
 enum class PlayerEvent : int {
-    BackToStart = 13,    // the user pressed "back to start"
-    Stop = 16,           // the user pressed stop
+    BackToStart = 13,     // the user pressed "back to start"
+    Stop = 16,            // the user pressed stop
     PositionReport = 37,  // raised every notify interval while a device is open
 };
 

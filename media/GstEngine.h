@@ -13,8 +13,9 @@ namespace velmira {
 enum class AudioOutput { Automatic, Silent };
 
 // The engine on GStreamer's playbin. GStreamer starts on the first open, not with the
-// program. Bus messages are taken on the user-interface thread by a short poll; video
-// frames come from an appsink as BGRx and reach the listener on that thread too.
+// program. The bus wakes the user-interface thread when a message arrives, and the
+// messages are taken there; video frames come from an appsink as BGRx and reach the
+// listener on that thread too, without a copy.
 class GstEngine final : public QObject, public MediaEngine {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ public:
     ~GstEngine() override;
 
     bool open(const QByteArray& fileName, QString* reason) override;
+    void setVideoBounds(const QSize& bounds) override { videoBounds_ = bounds; }
     void play() override;
     void pause() override;
     void seekToStart() override;
@@ -33,29 +35,53 @@ public:
 
     // Starts GStreamer if it has not started; false and a reason when it cannot.
     static bool initialise(QString* reason);
+    // Starts GStreamer and loads its playback plug-ins on a thread of their own.
+    static void warmUp();
+
+    // How long a file may take to show its first frame before the open is given up.
+    static constexpr int kOpeningLimitMs = 8000;
 
 private:
     void pollBus();
     void handleMessage(GstMessage* message);
+    void handleError(GstMessage* message);
+    void reopenSilently();
+    void openingTimedOut();
+    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     gst::Element makeAudioSink();
+    bool audioSinkIsFake() const;
+    void reportSilence();
+    void requestState(GstState state);
     gst::Element makeVideoSink();
     static GstFlowReturn onNewSample(GstElement* sink, gpointer self);
     void deliverFrame(quint64 generation);
 
     MediaEngineListener& listener_;
     AudioOutput audio_;
+    QByteArray fileName_;
+    QSize videoBounds_;
     gst::Element pipeline_;
-    gst::Element videoSink_;
+    gst::Element audioSink_;
+    gst::Element videoSink_;  // the bin that scales and converts, ending in appSink_
+    gst::Element appSink_;
     gst::Bus bus_;
-    QTimer busPoll_;
+    QTimer openingWatchdog_;
     EngineState state_ = EngineState::Closed;
     EngineState wanted_ = EngineState::Closed;
+    bool ready_ = false;
+    bool audioFailed_ = false;  // the automatic sink failed once: play silently from then on
     bool silentReported_ = false;
     // Frames are handed from the streaming thread through this slot; a generation counter
     // drops frames of a pipeline that has since closed.
     std::atomic<quint64> generation_{0};
     struct FrameSlot;
     std::unique_ptr<FrameSlot> frameSlot_;
+    // Bus messages are queued here by the thread that posts them, and taken on the
+    // user-interface thread.
+    struct StateRequests;
+    std::shared_ptr<StateRequests> stateRequests_;
+    struct MessageQueue;
+    std::unique_ptr<MessageQueue> messages_;
 };
 
 }  // namespace velmira

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gst/gst.h>
+
 #include <memory>
 
 namespace velmira::gst {

@@ -1,5 +1,6 @@
 #include "media/Playback.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -41,25 +42,52 @@ void Playback::openSelected(const QString& openCommand, const QString& playComma
     if (const auto device = deviceTypeFor(name)) {
         player_.setDispatchProperty(DispatchId::DeviceType, *device);
     }
-    player_.setDispatchProperty(DispatchId::DisplayWindow, QVariant::fromValue<std::int32_t>(display_.handle()));
+    player_.setDispatchProperty(DispatchId::DisplayWindow,
+                                QVariant::fromValue<std::int32_t>(display_.handle()));
     player_.setDispatchProperty(DispatchId::Command, openCommand);
     player_.setDispatchProperty(DispatchId::Command, playCommand);
 }
 
-void Playback::play() { openSelected(QStringLiteral("Open"), QStringLiteral("Play")); }
+void Playback::play() {
+    openSelected(QStringLiteral("Open"), QStringLiteral("Play"));
+}
 
-void Playback::replay() { openSelected(QStringLiteral("open"), QStringLiteral("play")); }
+void Playback::replay() {
+    openSelected(QStringLiteral("open"), QStringLiteral("play"));
+}
 
-void Playback::closeRequest() { player_.setDispatchProperty(DispatchId::Command, QStringLiteral("close")); }
+void Playback::closeRequest() {
+    player_.setDispatchProperty(DispatchId::Command, QStringLiteral("close"));
+}
+
+Integer Playback::barUnits(Long value, Long length) {
+    constexpr Long barEnd = 32767;
+    if (length <= barEnd) {
+        return clampToInteger(value);
+    }
+    const double scaled = roundHalfEven(double(value) * barEnd / double(length));
+    return clampToInteger(std::int64_t(std::clamp(scaled, -32768.0, double(barEnd))));
+}
 
 void Playback::positionReport() {
-    const qint64 position = player_.dispatchProperty(DispatchId::Position).toLongLong();
-    positionBar_.setValue(clampToInteger(position));
+    const Long position = player_.dispatchProperty(DispatchId::Position).value<Long>();
+    const Long length = player_.dispatchProperty(DispatchId::Length).value<Long>();
+    const Integer value = barUnits(position, length);
+    positionBar_.setValue(value);
+    // The bar clamps a position beyond a maximum read earlier (before the file was open,
+    // or for a shorter file), and may then not change at all: the maximum is read again, if
+    // the clamp did not already do it, so that the thumb can follow.
+    if (positionBar_.value() != value) {
+        if (value > positionBar_.maximum()) {
+            positionBarChange();
+        }
+        positionBar_.setValue(value);
+    }
 }
 
 void Playback::positionBarChange() {
-    const qint64 length = player_.dispatchProperty(DispatchId::Length).toLongLong();
-    positionBar_.setMaximum(clampToInteger(length));
+    const Long length = player_.dispatchProperty(DispatchId::Length).value<Long>();
+    positionBar_.setMaximum(barUnits(length, length));
 }
 
 }  // namespace velmira

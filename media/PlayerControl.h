@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QLabel>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "media/DispatchId.h"
@@ -18,11 +19,15 @@ class PictureBox;
 // The player control: a small transport bar and a status line over a media engine. The
 // program drives it only through properties known by dispatch ID, and hears its events by
 // number. Commands are carried out before the next property is set, and none of them
-// waits on the pipeline.
+// waits on the pipeline: an open returns at once, and the device counts as ready (length
+// known, position reports running) when its first frame is.
 class PlayerControl : public QWidget, private MediaEngineListener {
     Q_OBJECT
 public:
+    using EngineFactory = std::function<std::unique_ptr<MediaEngine>(MediaEngineListener&)>;
+
     explicit PlayerControl(QWidget* parent, AudioOutput audio = AudioOutput::Automatic);
+    PlayerControl(QWidget* parent, const EngineFactory& makeEngine);
     ~PlayerControl() override;
 
     void setDispatchProperty(DispatchId id, const QVariant& value);
@@ -33,19 +38,27 @@ public:
     QString deviceType() const { return deviceType_; }
     int notifyInterval() const { return notifyInterval_; }
     EngineState engineState() const;
+    bool deviceOpen() const { return open_; }
+    bool atEnd() const { return atEnd_; }
 
 signals:
     // One of the control's events, by its number; arguments as the event carries them.
     void controlEvent(int number, const QVariantList& arguments);
+    // Every property write, as it arrives, before it is carried out.
+    void propertyWritten(DispatchId id, const QVariant& value);
 
 private:
+    void buildTransport();
     void runCommand(const QString& command);
     void openDevice();
     void closeDevice();
+    void startReports();
     void setStatus(const QString& text);
-    void raise(PlayerEvent event, const QVariantList& arguments = {});
+    QString withSilence(const QString& text) const;
+    void raiseEvent(PlayerEvent event, const QVariantList& arguments = {});
 
-    void engineError(const QString& reason) override;
+    void engineReady() override;
+    void engineError(const EngineFailure& failure) override;
     void engineMissingDecoder(const QString& description) override;
     void engineEndOfStream() override;
     void engineStarted() override;
@@ -58,7 +71,8 @@ private:
     std::int32_t displayWindow_ = 0;
     int notifyInterval_ = 0;
     bool open_ = false;
-    bool openFailed_ = false;
+    bool ready_ = false;
+    bool atEnd_ = false;
     bool silent_ = false;
     QString missingDecoder_;
     QTimer positionReports_;

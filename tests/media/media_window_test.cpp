@@ -1,0 +1,68 @@
+// The media pane inside the real window: the double-click, the position bar, and the
+// device type that the panel toggle's "kiken.wav" meets later.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/Form1.h"
+#include "controls/FileList.h"
+#include "controls/Messages.h"
+#include "controls/ScrollBar.h"
+#include "tests/media/media_fixtures.h"
+#include "tests/support/TestSupport.h"
+
+namespace velmira::test {
+namespace {
+
+// Runs in a folder of its own, where the bare name "kiken.wav" is looked up.
+class InFolder {
+public:
+    explicit InFolder(const TempFolder& folder) : saved_(QDir::currentPath()) {
+        QDir::setCurrent(folder.qpath());
+    }
+    ~InFolder() { QDir::setCurrent(saved_); }
+
+private:
+    QString saved_;
+};
+
+TEST(Window, TheDeviceTypeOfADoubleClickStaysForTheTogglesSound) {
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("kiken.wav"), 0.3), "");
+    ASSERT_EQ(samples::writeMidi(folder.file("MID")), "");
+    const InFolder here(folder);
+    Form1 form(AudioOutput::Silent);
+    form.show();
+    PlayerControl& player = *form.MMControl1;
+
+    form.Command1_Click(2);  // the panel opens and "kiken.wav" plays, its device from its contents
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.atEnd(); }, kWaitMs))
+        << player.statusText().toStdString();
+    EXPECT_TRUE(player.deviceType().isEmpty());
+
+    form.File1->setPattern(QStringLiteral("*"));
+    form.File1->setPath(folder.qpath());
+    for (int i = 0; i < form.File1->count(); ++i) {
+        if (form.File1->fileName(i) == QStringLiteral("MID")) {
+            form.File1->setSelectedIndex(i);
+        }
+    }
+    emit form.File1->entryActivated();  // the double-click
+    EXPECT_EQ(player.deviceType(), QStringLiteral("Standard MIDI file"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.atEnd(); }, kWaitMs))
+        << player.statusText().toStdString();
+    // The next report after the end puts the thumb at the far end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.HScroll2->value() == form.HScroll2->maximum(); }, kWaitMs));
+    EXPECT_EQ(form.HScroll2->maximum(), player.dispatchProperty(DispatchId::Length).value<std::int32_t>());
+
+    form.Command1_Click(2);  // closes
+    EXPECT_FALSE(player.deviceOpen());
+    form.Command1_Click(2);  // opens again: the MIDI device is asked to open the wave file
+    EXPECT_FALSE(player.deviceOpen());
+    EXPECT_EQ(player.statusText(),
+              messages::deviceMismatch(QStringLiteral("kiken.wav"), QStringLiteral("Standard MIDI file")));
+}
+
+}  // namespace
+}  // namespace velmira::test
