@@ -62,9 +62,7 @@ bool soundFontIsWhatLacks(const QString& missingDecoder) {
 PlayerControl::PlayerControl(QWidget* parent, AudioOutput audio)
     : PlayerControl(parent, [audio](MediaEngineListener& listener) -> std::unique_ptr<MediaEngine> {
           return std::make_unique<GstEngine>(listener, audio);
-      }) {
-    GstEngine::warmUp();
-}
+      }) {}
 
 PlayerControl::PlayerControl(QWidget* parent, const EngineFactory& makeEngine)
     : QWidget(parent),

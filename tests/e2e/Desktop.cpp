@@ -75,7 +75,7 @@ bool Screenshot::save(const std::string& pngPath) const {
 }
 
 Process::Process(const std::vector<std::string>& arguments, const std::string& folder,
-                 const std::vector<std::string>& environment) {
+                 const std::vector<std::string>& environment, int passFd) {
     const std::vector<std::string> env = mergedEnvironment(environment);
     pid_ = fork();
     if (pid_ == 0) {
@@ -86,6 +86,9 @@ Process::Process(const std::vector<std::string>& arguments, const std::string& f
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
+        if (passFd >= 0) {
+            dup2(passFd, 3);
+        }
         auto argv = pointers(arguments);
         auto envp = pointers(env);
         execvpe(argv[0], argv.data(), envp.data());
@@ -152,29 +155,28 @@ std::string capture(const std::vector<std::string>& arguments, const std::vector
 }
 
 Desktop::Desktop(int width, int height) {
-    for (int number = 140; number < 400; ++number) {
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        struct stat info {};
-        if (stat(lock.c_str(), &info) == 0 || stat(socket.c_str(), &info) == 0) {
-            continue;
-        }
-        display_ = ":" + std::to_string(number);
-        server_ = new Process({"Xvfb", display_, "-screen", "0", std::to_string(width) + "x" +
-                               std::to_string(height) + "x24", "-nolisten", "tcp"},
-                              "", {});
-        for (int i = 0; i < 250 && stat(socket.c_str(), &info) != 0 && server_->running(); ++i) {
-            sleepMs(20);
-        }
-        if (stat(socket.c_str(), &info) == 0) {
-            break;
-        }
-        delete server_;
-        server_ = nullptr;
-    }
-    if (!server_) {
+    // The server picks a free display itself and writes its number to the pipe, so tests
+    // that start at the same moment never share one.
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
         return;
     }
+    server_ = new Process({"Xvfb", "-displayfd", "3", "-screen", "0",
+                           std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+                          "", {}, pipeEnds[1]);
+    close(pipeEnds[1]);
+    std::string number;
+    char digit = 0;
+    while (read(pipeEnds[0], &digit, 1) == 1 && digit != '\n') {
+        number += digit;
+    }
+    close(pipeEnds[0]);
+    if (number.empty() || !server_->running()) {
+        delete server_;
+        server_ = nullptr;
+        return;
+    }
+    display_ = ":" + number;
     windowManager_ = new Process({"openbox"}, "", environment());
     // The window manager is up once it has claimed the root window.
     for (int i = 0; i < 100; ++i) {

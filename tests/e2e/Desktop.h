@@ -30,8 +30,9 @@ struct WindowPlace {
 // A child process, ended when the object goes.
 class Process {
 public:
+    // passFd, when not -1, is handed to the child as its descriptor 3.
     Process(const std::vector<std::string>& arguments, const std::string& folder,
-            const std::vector<std::string>& environment);
+            const std::vector<std::string>& environment, int passFd = -1);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

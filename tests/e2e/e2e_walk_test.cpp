@@ -67,6 +67,21 @@ protected:
         return shot;
     }
 
+    // Takes screenshots until one passes the check, or the time is up; keeps the last one.
+    template <typename Check>
+    Screenshot waitForScreen(const std::string& name, Check check, int timeoutMs = 10000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        Screenshot shot = desktop.grab();
+        while (!check(shot) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            shot = desktop.grab();
+        }
+        if (shot.valid()) {
+            shot.save(artifacts + "/" + std::to_string(++shots) + "-" + name + ".png");
+        }
+        return shot;
+    }
+
     std::uint32_t at(const Screenshot& shot, int x, int y) const {
         return shot.pixel(window.x + x, window.y + y);
     }
@@ -86,6 +101,26 @@ protected:
     }
 
     void clickAt(int x, int y) { desktop.click(window.x + x, window.y + y); }
+
+    // Types the first letters of a list entry to find it. A list joins letters typed within
+    // the toolkit's keyboard interval (400 ms) into one search, so the last search must be
+    // that long ago.
+    void typeToFind(const std::string& text) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        desktop.type(text);
+    }
+
+    // Maximises the window and waits until the window manager has done it.
+    void maximise() {
+        desktop.maximise(window.id);
+        for (int i = 0; i < 100; ++i) {
+            if (auto place = desktop.window("^Velmira$"); place && place->width > 1000) {
+                window = *place;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
 
     // Pixels that differ between two screenshots in a rectangle of the window.
     int changedPixels(const Screenshot& a, const Screenshot& b, int left, int top, int width, int height) const {
@@ -174,28 +209,28 @@ TEST_F(Walk, TypicalUse) {
 
     // Open the sub-folder "media" in the media pane and play the video in it.
     clickAt(20, 300);
-    desktop.type("media");
+    typeToFind("media");
     desktop.key("Return");
     clickAt(200, 272);
-    desktop.type("clip.avi");
+    typeToFind("clip.avi");
     desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    const Screenshot video = shoot("video-playing");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const Screenshot later = shoot("video-later");
+    const Screenshot video =
+        waitForScreen("video-playing", [&](const Screenshot& shot) { return rowsInPlace(shot) < 45; });
+    const Screenshot later = waitForScreen("video-later", [&](const Screenshot& shot) {
+        return changedPixels(video, shot, kDisplayInnerX, kDisplayInnerY, 317, 261) > 100 &&
+               changedPixels(video, shot, 0, 456, 321, 25) > 0;
+    });
     EXPECT_LT(rowsInPlace(video), 45) << "the video should cover the title in the display area";
     EXPECT_GT(changedPixels(video, later, kDisplayInnerX, kDisplayInnerY, 317, 261), 100)
         << "the video's picture should move in the display area";
     EXPECT_GT(changedPixels(video, later, 0, 456, 321, 25), 0) << "the position bar's thumb should move";
 
     // Maximise: the viewer column comes into view.
-    desktop.maximise(window.id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    auto maximised = desktop.window("^Velmira$");
-    ASSERT_TRUE(maximised);
-    window = *maximised;
+    maximise();
     EXPECT_GT(window.width, 1000) << "the window should be maximised";
-    const Screenshot wide = shoot("maximised");
+    const Screenshot wide = waitForScreen("maximised", [&](const Screenshot& shot) {
+        return at(shot, 320, 300) != kScreenBlack;
+    });
     int frameEdge = 0;
     for (int y = 10; y < 690; ++y) {
         frameEdge += at(wide, 320, y) != kScreenBlack ? 1 : 0;
@@ -204,29 +239,30 @@ TEST_F(Walk, TypicalUse) {
 
     // Open "pictures" in the picture pane and click its first picture, pattern.bmp.
     clickAt(20, 590);
-    desktop.type("pictures");
+    typeToFind("pictures");
     desktop.key("Return");
     clickAt(200, 560);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Screenshot picture = shoot("picture-shown");
-    // The window alone, as the README shows it.
-    desktop.grab(window.x, window.y, window.width, window.height).save(artifacts + "/window.png");
     const QImage expected(QString::fromStdString(folder.path() + "/pictures/pattern.bmp"));
     ASSERT_FALSE(expected.isNull());
+    const Screenshot picture = waitForScreen(
+        "picture-shown", [&](const Screenshot& shot) { return pictureMismatches(shot, expected, 0) == 0; });
+    // The window alone, as the README shows it.
+    desktop.grab(window.x, window.y, window.width, window.height).save(artifacts + "/window.png");
     EXPECT_EQ(pictureMismatches(picture, expected, 0), 0) << "pattern.bmp should show in the viewer frame";
 
     // Two arrow clicks on the horizontal bar: one pixel, then a hundred more.
     clickAt(320 + 689 - 8, 704 + 8);
     clickAt(320 + 689 - 8, 704 + 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const Screenshot moved = shoot("picture-moved");
+    const Screenshot moved = waitForScreen(
+        "picture-moved", [&](const Screenshot& shot) { return pictureMismatches(shot, expected, 101) == 0; });
     EXPECT_EQ(pictureMismatches(moved, expected, 101), 0)
         << "two arrow clicks should move the picture 101 pixels to the left";
 
     // The second click on the button hides the panel and closes the player.
     clickButton();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const Screenshot closed = shoot("panel-closed");
+    const Screenshot closed = waitForScreen("panel-closed", [&](const Screenshot& shot) {
+        return litPixels(shot, kButtonX, kButtonY, kButtonSize, kButtonSize) == 0;
+    });
     EXPECT_EQ(litPixels(closed, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
         << "after the second click only the button should show again";
     EXPECT_TRUE(program->running()) << "the program ended";
@@ -246,58 +282,58 @@ TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
     startProgram();
     ASSERT_FALSE(HasFatalFailure());
     clickButton();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Screenshot open = shoot("panel-open");
+    const Screenshot open = waitForScreen("panel-open", [&](const Screenshot& shot) { return rowsInPlace(shot) == 45; });
 
     // The unreadable folder: the list stays, and a notice shows over it.
     clickAt(20, 300);
-    desktop.type("secret");
+    typeToFind("secret");
     desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const Screenshot refused = shoot("folder-refused");
+    const Screenshot refused = waitForScreen("folder-refused", [&](const Screenshot& shot) {
+        return changedPixels(open, shot, 0, 288, 153, 149) > 300;
+    });
     EXPECT_GT(changedPixels(open, refused, 0, 288, 153, 149), 300)
         << "opening a folder without read permission should show a notice over the folder list";
     EXPECT_TRUE(program->running()) << "the program ended on an unreadable folder";
 
     // A text file named *.avi: the status line says so, and a good file plays after it.
-    desktop.type("media");
+    typeToFind("media");
     desktop.key("Return");
     clickAt(200, 272);
-    desktop.type("bad.avi");
+    typeToFind("bad.avi");
     desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const Screenshot failed = shoot("bad-video");
+    const Screenshot failed = waitForScreen("bad-video", [&](const Screenshot& shot) {
+        return changedPixels(open, shot, 50, 505, 270, 20) > 50;
+    });
     EXPECT_GT(changedPixels(open, failed, 50, 505, 270, 20), 50) << "the status line should tell why bad.avi failed";
     clickAt(200, 272);
-    desktop.type("clip.avi");
+    typeToFind("clip.avi");
     desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    const Screenshot video = shoot("good-video");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const Screenshot later = shoot("good-video-later");
+    const Screenshot video =
+        waitForScreen("good-video", [&](const Screenshot& shot) { return rowsInPlace(shot) < 45; });
+    const Screenshot later = waitForScreen("good-video-later", [&](const Screenshot& shot) {
+        return changedPixels(video, shot, kDisplayInnerX, kDisplayInnerY, 317, 261) > 100;
+    });
     EXPECT_GT(changedPixels(video, later, kDisplayInnerX, kDisplayInnerY, 317, 261), 100)
         << "after the bad file, a good video should play in the display area";
 
     // A truncated JPEG: the viewer frame shows a message; the next picture shows.
-    desktop.maximise(window.id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    auto maximised = desktop.window("^Velmira$");
-    ASSERT_TRUE(maximised);
-    window = *maximised;
+    maximise();
     clickAt(20, 590);
-    desktop.type("pictures");
+    typeToFind("pictures");
     desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const Screenshot before = shoot("pictures-listed");
     clickAt(200, 560);  // the first entry: broken.jpg
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Screenshot message = shoot("broken-picture");
+    const Screenshot message = waitForScreen("broken-picture", [&](const Screenshot& shot) {
+        return changedPixels(before, shot, 330, 10, 670, 680) > 100;
+    });
     EXPECT_GT(changedPixels(before, message, 330, 10, 670, 680), 100)
         << "the viewer frame should say that broken.jpg could not be shown";
     desktop.key("Down");  // broken.jpg, pattern.bmp, ...
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Screenshot picture = shoot("good-picture");
     const QImage expected(QString::fromStdString(pictures + "/pattern.bmp"));
     ASSERT_FALSE(expected.isNull());
+    const Screenshot picture = waitForScreen(
+        "good-picture", [&](const Screenshot& shot) { return pictureMismatches(shot, expected, 0) == 0; });
     EXPECT_EQ(pictureMismatches(picture, expected, 0), 0) << "pattern.bmp should show after the broken picture";
     EXPECT_TRUE(program->running()) << "the program ended";
 }
