@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -102,6 +103,18 @@ protected:
 
     void clickAt(int x, int y) { desktop.click(window.x + x, window.y + y); }
 
+    // The program's peak resident memory so far, from the kernel's record of it.
+    long peakMemoryKilobytes() const {
+        std::ifstream status("/proc/" + std::to_string(program->pid()) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0) {
+                return std::atol(line.c_str() + 6);
+            }
+        }
+        return -1;
+    }
+
     // Types the first letters of a list entry to find it. A list joins letters typed within
     // the toolkit's keyboard interval (400 ms) into one search, so the last search must be
     // that long ago.
@@ -187,6 +200,7 @@ TEST_F(Walk, TypicalUse) {
     EXPECT_EQ(litPixels(start, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
         << "the window should be black apart from the button \"CLICK HERE\"";
     EXPECT_GT(litPixels(start, 0, 0, 0, 0), 200) << "the button \"CLICK HERE\" should show";
+    const long idlePeak = peakMemoryKilobytes();
 
     // The first click opens the panel and rolls the title in.
     clickButton();
@@ -257,6 +271,12 @@ TEST_F(Walk, TypicalUse) {
         "picture-moved", [&](const Screenshot& shot) { return pictureMismatches(shot, expected, 101) == 0; });
     EXPECT_EQ(pictureMismatches(moved, expected, 101), 0)
         << "two arrow clicks should move the picture 101 pixels to the left";
+
+    // Peak memory of the program, idle and after the walk (the figures the README reports).
+    const long walkPeak = peakMemoryKilobytes();
+    RecordProperty("idle_peak_kB", std::to_string(idlePeak));
+    RecordProperty("walk_peak_kB", std::to_string(walkPeak));
+    std::printf("peak memory of the program: idle %ld kB, after the walk %ld kB\n", idlePeak, walkPeak);
 
     // The second click on the button hides the panel and closes the player.
     clickButton();
