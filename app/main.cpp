@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QTimer>
 
 #include "app/Form1.h"
+#include "media/GstEngine.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -13,5 +15,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velmira")));
     velmira::Form1 window;
     window.show();
+    // GStreamer starts once the window is on the screen, beside the user's first look at it,
+    // so neither the launch nor the first click waits for it.
+    QTimer::singleShot(250, [] { velmira::GstEngine::warmUp(); });
     return application.exec();
 }

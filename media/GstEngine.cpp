@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 #include <deque>
+#include <future>
 #include <mutex>
 
 namespace velmira {
@@ -132,6 +133,26 @@ bool GstEngine::initialise(QString* reason) {
         *reason = state.failure;
     }
     return state.ready;
+}
+
+void GstEngine::warmUp() {
+    // Once, on a thread of its own, after the window has first been painted: the first open
+    // then finds GStreamer started (on a new machine that means its plug-in registry built)
+    // and the plug-ins of a pipeline loaded. Waited for when the program ends.
+    static std::future<void> warming = std::async(std::launch::async, [] {
+        if (!initialise(nullptr)) {
+            return;
+        }
+        for (const char* name : {"playbin", "appsink", "fakesink", "videoconvert", "videoscale",
+                                 "audioconvert", "audioresample"}) {
+            gst::adopt(gst_element_factory_make(name, nullptr));
+        }
+        // Looking for an audio device reads the sound system's settings once for the process.
+        if (gst::Element audio = gst::adopt(gst_element_factory_make("autoaudiosink", nullptr))) {
+            gst_element_set_state(audio.get(), GST_STATE_READY);
+            gst_element_set_state(audio.get(), GST_STATE_NULL);
+        }
+    });
 }
 
 GstEngine::GstEngine(MediaEngineListener& listener, AudioOutput audio)

@@ -35,6 +35,8 @@ public:
 
     // Starts GStreamer if it has not started; false and a reason when it cannot.
     static bool initialise(QString* reason);
+    // Starts GStreamer and loads its playback plug-ins on a thread of their own.
+    static void warmUp();
 
     // How long a file may take to show its first frame before the open is given up.
     static constexpr int kOpeningLimitMs = 8000;

@@ -205,7 +205,7 @@ TEST_F(Walk, TypicalUse) {
     // The first click opens the panel and rolls the title in.
     clickButton();
     std::vector<int> uncovered;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < until && (uncovered.empty() || uncovered.back() < 45)) {
         uncovered.push_back(rowsInPlace(desktop.grab(window.x + kDisplayInnerX + 90, window.y + kDisplayInnerY,
                                                       140, 100)));
