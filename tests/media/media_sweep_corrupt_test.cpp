@@ -35,14 +35,17 @@ namespace {
 #endif
 
 #ifdef VELMIRA_SWEEP_REDUCED
-// Under the sanitizers every variant costs several times as much: a spread of fewer.
+// Under the sanitizers every variant costs several times as much: a spread of fewer. Every
+// allocation is traced there, and opening a file takes most of a second on this thread,
+// which the players opening at the same moment would wait for: two at once.
 constexpr int kCuts = 16;
 constexpr int kFlips = 8;
+constexpr int kAtOnce = 2;
 #else
 constexpr int kCuts = 64;
 constexpr int kFlips = 16;
-#endif
 constexpr int kAtOnce = 8;
+#endif
 constexpr qint64 kOutcomeLimitMs = 10000;
 constexpr long kPeakLimitKilobytes = 512 * 1024;
 
@@ -200,7 +203,8 @@ std::optional<Outcome> settled(const Slot& slot) {
     return std::nullopt;
 }
 
-Tally sweep(const TempFolder& folder, const std::vector<Variant>& variants, int atOnce) {
+Tally sweep(const TempFolder& folder, const std::string& intact, const std::vector<Variant>& variants,
+            int atOnce) {
     QWidget window;
     window.resize(450, 300);
     std::vector<std::unique_ptr<Slot>> players;
@@ -208,6 +212,13 @@ Tally sweep(const TempFolder& folder, const std::vector<Variant>& variants, int 
         players.push_back(std::make_unique<Slot>(window));
     }
     window.show();
+    // The intact file plays to its end first: the player works, and GStreamer's one-time
+    // start is in no variant's time.
+    start(*players.front(), QString::fromStdString(folder.file(intact)), intact);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return players.front()->player->atEnd(); }, 120000))
+        << players.front()->player->statusText().toStdString();
+    players.front()->player->setDispatchProperty(DispatchId::Command, QStringLiteral("Close"));
+    players.front()->busy = false;
     Tally tally;
     std::size_t next = 0;
     for (;;) {
@@ -273,7 +284,8 @@ TEST_P(CorruptSweep, EveryVariantEndsOrFailsInTime) {
 
     // Each MIDI player loads the whole soundfont (some 150 MB): two at once, where the
     // program has one.
-    const Tally tally = sweep(folder, variants, std::string(sample.name) == "tune.mid" ? 2 : kAtOnce);
+    const Tally tally =
+        sweep(folder, sample.name, variants, std::string(sample.name) == "tune.mid" ? 2 : kAtOnce);
 
     EXPECT_EQ(tally.total(), int(variants.size()));
     EXPECT_EQ(tally.outcomes.count(Outcome::Other), 0u) << [&] {
