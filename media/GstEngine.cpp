@@ -8,6 +8,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <vector>
 
 namespace velmira {
 
@@ -102,6 +103,57 @@ struct GstEngine::FrameSlot {
     bool posted = false;
 };
 
+// The file's demuxer is set going while the decoder bin brings it to PAUSED, and an error
+// its streaming thread posts in that moment is swallowed by the bin: the pipeline then
+// waits for a first frame that never comes. Every error posted anywhere is seen here on its
+// way, before a bin can drop it, and kept for the engine whose pipeline holds the element.
+struct GstEngine::ErrorWatch {
+    GstElement* pipeline = nullptr;
+    GstEngine* engine = nullptr;
+    quint64 generation = 0;
+    gst::Message firstError;
+};
+
+namespace {
+
+std::mutex& watchMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<GstEngine::ErrorWatch*>& watches() {
+    static std::vector<GstEngine::ErrorWatch*> all;
+    return all;
+}
+
+GType errorWatchTracerType() {
+    static const GType type =
+        g_type_register_static_simple(GST_TYPE_TRACER, "VelmiraErrorWatch", sizeof(GstTracerClass), nullptr,
+                                      sizeof(GstTracer), nullptr, GTypeFlags(0));
+    return type;
+}
+
+}  // namespace
+
+void GstEngine::onMessagePosted(GObject*, GstClockTime, GstElement* element, GstMessage* message) {
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) {
+        return;
+    }
+    std::lock_guard lock(watchMutex());
+    for (ErrorWatch* watch : watches()) {
+        if (watch->firstError ||
+            !(element == watch->pipeline ||
+              gst_object_has_as_ancestor(GST_OBJECT(element), GST_OBJECT(watch->pipeline)))) {
+            continue;
+        }
+        watch->firstError.reset(gst_message_ref(message));
+        GstEngine* engine = watch->engine;
+        const quint64 generation = watch->generation;
+        QMetaObject::invokeMethod(
+            engine, [engine, generation] { engine->errorSeenInside(generation); }, Qt::QueuedConnection);
+    }
+}
+
 namespace {
 
 struct Initialisation {
@@ -127,6 +179,11 @@ bool GstEngine::initialise(QString* reason) {
             state.failure = owned ? QString::fromUtf8(owned->message) : QStringLiteral("gst_init");
         } else {
             gst_pb_utils_init();
+            // GStreamer keeps the watch (its hook holds a reference) until it shuts down.
+            auto* tracer = static_cast<GstTracer*>(g_object_new(errorWatchTracerType(), nullptr));
+            gst_tracing_register_hook(tracer, "element-post-message-pre",
+                                      G_CALLBACK(&GstEngine::onMessagePosted));
+            gst_object_unref(tracer);
         }
     });
     if (!state.ready && reason) {
@@ -163,6 +220,9 @@ GstEngine::GstEngine(MediaEngineListener& listener, AudioOutput audio)
     openingWatchdog_.setSingleShot(true);
     openingWatchdog_.setInterval(kOpeningLimitMs);
     connect(&openingWatchdog_, &QTimer::timeout, this, &GstEngine::openingTimedOut);
+    lostErrorGrace_.setSingleShot(true);
+    lostErrorGrace_.setInterval(kLostErrorGraceMs);
+    connect(&lostErrorGrace_, &QTimer::timeout, this, &GstEngine::errorLost);
 }
 
 GstEngine::~GstEngine() {
@@ -282,6 +342,14 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     bus_.reset(gst_element_get_bus(pipeline_.get()));
     ++generation_;
     gst_bus_set_sync_handler(bus_.get(), &GstEngine::onBusMessage, this, nullptr);
+    errorWatch_ = std::make_unique<ErrorWatch>();
+    errorWatch_->pipeline = pipeline_.get();
+    errorWatch_->engine = this;
+    errorWatch_->generation = generation_.load();
+    {
+        std::lock_guard lock(watchMutex());
+        watches().push_back(errorWatch_.get());
+    }
     state_ = EngineState::Opening;
     wanted_ = EngineState::Paused;
     ready_ = false;
@@ -331,6 +399,7 @@ void GstEngine::close() {
     }
     ++generation_;
     openingWatchdog_.stop();
+    lostErrorGrace_.stop();
     if (appSink_) {
         g_signal_handlers_disconnect_by_data(appSink_.get(), this);
     }
@@ -343,6 +412,11 @@ void GstEngine::close() {
     // once it is taken away.
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
     gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+    {
+        std::lock_guard lock(watchMutex());
+        std::erase(watches(), errorWatch_.get());
+    }
+    errorWatch_.reset();
     {
         std::lock_guard lock(frameSlot_->mutex);
         frameSlot_->sample.reset();
@@ -466,6 +540,28 @@ void GstEngine::openingTimedOut() {
     }
 }
 
+void GstEngine::errorSeenInside(quint64 generation) {
+    // Most errors reach the bus a moment later; the one a bin swallowed is given a little
+    // time to show up there first.
+    if (pipeline_ && !ready_ && generation == generation_.load()) {
+        lostErrorGrace_.start();
+    }
+}
+
+void GstEngine::errorLost() {
+    if (!pipeline_ || ready_ || !errorWatch_) {
+        return;
+    }
+    gst::Message error;
+    {
+        std::lock_guard lock(watchMutex());
+        error = std::move(errorWatch_->firstError);
+    }
+    if (error) {
+        handleError(error.get());
+    }
+}
+
 void GstEngine::handleMessage(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR:
@@ -492,6 +588,7 @@ void GstEngine::handleMessage(GstMessage* message) {
                     if (!ready_) {
                         ready_ = true;
                         openingWatchdog_.stop();
+                        lostErrorGrace_.stop();
                         if (audio_ == AudioOutput::Automatic && !audioFailed_ && audioSinkIsFake()) {
                             reportSilence();
                         }

@@ -40,6 +40,12 @@ public:
 
     // How long a file may take to show its first frame before the open is given up.
     static constexpr int kOpeningLimitMs = 8000;
+    // How long an error posted inside the pipeline may take to reach the bus while the file
+    // opens before it counts as lost.
+    static constexpr int kLostErrorGraceMs = 1000;
+
+    // What is kept of an open pipeline to catch its errors on their way to the bus.
+    struct ErrorWatch;
 
 private:
     void pollBus();
@@ -47,6 +53,9 @@ private:
     void handleError(GstMessage* message);
     void reopenSilently();
     void openingTimedOut();
+    static void onMessagePosted(GObject* tracer, GstClockTime time, GstElement* element, GstMessage* message);
+    void errorSeenInside(quint64 generation);
+    void errorLost();
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     gst::Element makeAudioSink();
     bool audioSinkIsFake() const;
@@ -66,6 +75,7 @@ private:
     gst::Element appSink_;
     gst::Bus bus_;
     QTimer openingWatchdog_;
+    QTimer lostErrorGrace_;
     EngineState state_ = EngineState::Closed;
     EngineState wanted_ = EngineState::Closed;
     bool ready_ = false;
@@ -82,6 +92,7 @@ private:
     std::shared_ptr<StateRequests> stateRequests_;
     struct MessageQueue;
     std::unique_ptr<MessageQueue> messages_;
+    std::unique_ptr<ErrorWatch> errorWatch_;
 };
 
 }  // namespace velmira
