@@ -101,11 +101,10 @@ TEST_F(BadInput, TruncatedAndCorruptFilesOfEachType) {
             pane.play(name);
             const QString status = outcome(pane);
             const QString file = folder.qpath() + "/" + name;
-            // GStreamer can lose a demuxer's error while it plugs the demuxer in; the open
-            // is then given up after a while.
+            // An error GStreamer drops while it plugs the demuxer in is still reported as
+            // the damage it is, not as an open that never answers.
             EXPECT_TRUE(status == messages::cannotPlay(file, messages::corruptFile()) ||
-                        status == messages::cannotPlay(file, messages::unknownFormat()) ||
-                        status == messages::cannotPlay(file, messages::noResponse()))
+                        status == messages::cannotPlay(file, messages::unknownFormat()))
                 << status.toStdString();
             expectTheNextDoubleClickPlays(pane);
         }
