@@ -52,7 +52,8 @@ LoadedPicture failed(LoadFailure failure, QSize size = {}) {
 }
 
 bool tooLarge(QSize size, std::int64_t limit) {
-    return size.isValid() && std::int64_t(size.width()) * size.height() * 4 > limit;
+    // Four bytes a pixel; a header's two 31-bit sides multiplied by four pass 63 bits.
+    return size.isValid() && std::int64_t(size.width()) * size.height() > limit / 4;
 }
 
 QImage inShownFormat(QImage picture) {
@@ -135,8 +136,14 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
             return picture;
         }
     } else if (headSize >= 2 && head[0] == 'B' && head[1] == 'M') {
-        if (const LoadFailure failure = checkBitmap(content); failure != LoadFailure::None) {
-            return failed(failure);
+        QSize size;
+        const LoadFailure failure = checkBitmap(content, size);
+        // The size is what stops any decoder first, whatever else is wrong with the file.
+        if (tooLarge(size, limit)) {
+            return failed(LoadFailure::TooLarge, size);
+        }
+        if (failure != LoadFailure::None) {
+            return failed(failure, size);
         }
     } else if (headSize >= 3 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
         QSize screen;
