@@ -34,6 +34,44 @@ void removeFolder() {
     std::abort();
 }
 
+void check(const velmira::LoadedPicture& loaded) {
+    using velmira::LoadFailure;
+    const bool shown = loaded.failure == LoadFailure::None;
+    if (shown == loaded.picture.isNull()) {
+        fail("a picture and a reason, or neither", loaded);
+    }
+    switch (loaded.failure) {
+        case LoadFailure::None:
+        case LoadFailure::NotAPicture:
+        case LoadFailure::Damaged:
+        case LoadFailure::Truncated:
+        case LoadFailure::TooLarge:
+            break;
+        default:
+            fail("a reason a regular file that reads cannot give", loaded);
+    }
+    if (shown) {
+        const QImage::Format format = loaded.picture.format();
+        if (format != QImage::Format_RGB888 && format != QImage::Format_RGB32 &&
+            format != QImage::Format_ARGB32_Premultiplied) {
+            fail("a picture in a format the picture box does not show", loaded);
+        }
+        if (std::int64_t(loaded.picture.width()) * loaded.picture.height() * 4 > velmira::allocationLimitBytes()) {
+            fail("a picture beyond the allocation limit", loaded);
+        }
+    }
+}
+
+// The pixels row by row, without the padding at the end of each row, which no one writes.
+std::size_t digestOf(const QImage& picture) {
+    std::size_t digest = 0;
+    const std::size_t rowBytes = std::size_t(picture.width()) * std::size_t(picture.depth()) / 8;
+    for (int y = 0; y < picture.height(); ++y) {
+        digest = qHashBits(picture.constScanLine(y), rowBytes, digest);
+    }
+    return digest;
+}
+
 bool writeWhole(int descriptor, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(descriptor, data, size);
@@ -70,30 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    const velmira::LoadedPicture loaded = velmira::loadPicture(QString::fromStdString(pictureFile()));
-    const bool shown = loaded.failure == LoadFailure::None;
-    if (shown == loaded.picture.isNull()) {
-        fail("a picture and a reason, or neither", loaded);
-    }
-    switch (loaded.failure) {
-        case LoadFailure::None:
-        case LoadFailure::NotAPicture:
-        case LoadFailure::Damaged:
-        case LoadFailure::Truncated:
-        case LoadFailure::TooLarge:
-            break;
-        default:
-            fail("a reason a regular file that reads cannot give", loaded);
-    }
-    if (shown) {
-        const QImage::Format format = loaded.picture.format();
-        if (format != QImage::Format_RGB888 && format != QImage::Format_RGB32 &&
-            format != QImage::Format_ARGB32_Premultiplied) {
-            fail("a picture in a format the picture box does not show", loaded);
-        }
-        if (std::int64_t(loaded.picture.width()) * loaded.picture.height() * 4 > velmira::allocationLimitBytes()) {
-            fail("a picture beyond the allocation limit", loaded);
-        }
+    velmira::LoadedPicture loaded = velmira::loadPicture(QString::fromStdString(pictureFile()));
+    check(loaded);
+    // A second click on the same file, the shown picture lending its memory as the viewer
+    // lends it, must give the same outcome.
+    const LoadFailure failure = loaded.failure;
+    const QSize shownSize = loaded.picture.size();
+    const QImage::Format format = loaded.picture.format();
+    const std::size_t digest = digestOf(loaded.picture);
+    const velmira::LoadedPicture again =
+        velmira::loadPicture(QString::fromStdString(pictureFile()), std::move(loaded.picture));
+    check(again);
+    if (again.failure != failure || again.picture.size() != shownSize || again.picture.format() != format ||
+        digestOf(again.picture) != digest) {
+        fail("a second load into the first one's memory differs", again);
     }
     return 0;
 }
