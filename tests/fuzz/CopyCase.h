@@ -13,9 +13,9 @@ namespace velmira::fuzz {
 enum class CopyKind : std::uint8_t { Block, Stretch, ClearStage, FillRect };
 
 struct SurfaceShape {
-    int width = 1;   // 1 ..= kMaximumSide
-    int height = 1;  // 1 ..= kMaximumSide
-    int padding = 0; // pixels past the width in each row, 0 ..= kMaximumPadding
+    int width = 1;    // 1 ..= kMaximumSide
+    int height = 1;   // 1 ..= kMaximumSide
+    int padding = 0;  // pixels past the width in each row, 0 ..= kMaximumPadding
 };
 
 struct CopyCase {

@@ -118,12 +118,11 @@ void referenceFill(Pixels& target, int targetWidth, int targetHeight, std::int64
 }
 
 [[noreturn]] void fail(const char* what, const CopyCase& copy, int x = -1, int y = -1) {
-    std::fprintf(stderr,
-                 "%s at (%d, %d): kind %d, target %dx%d+%d, source %dx%d+%d, values %d %d %d %d %d %d %d %d\n",
-                 what, x, y, int(copy.kind), copy.target.width, copy.target.height, copy.target.padding,
-                 copy.source.width, copy.source.height, copy.source.padding, copy.values[0], copy.values[1],
-                 copy.values[2], copy.values[3], copy.values[4], copy.values[5], copy.values[6],
-                 copy.values[7]);
+    std::fprintf(
+        stderr, "%s at (%d, %d): kind %d, target %dx%d+%d, source %dx%d+%d, values %d %d %d %d %d %d %d %d\n",
+        what, x, y, int(copy.kind), copy.target.width, copy.target.height, copy.target.padding,
+        copy.source.width, copy.source.height, copy.source.padding, copy.values[0], copy.values[1],
+        copy.values[2], copy.values[3], copy.values[4], copy.values[5], copy.values[6], copy.values[7]);
     std::abort();
 }
 

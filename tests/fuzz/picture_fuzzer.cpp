@@ -56,7 +56,8 @@ void check(const velmira::LoadedPicture& loaded) {
             format != QImage::Format_ARGB32_Premultiplied) {
             fail("a picture in a format the picture box does not show", loaded);
         }
-        if (std::int64_t(loaded.picture.width()) * loaded.picture.height() * 4 > velmira::allocationLimitBytes()) {
+        if (std::int64_t(loaded.picture.width()) * loaded.picture.height() * 4 >
+            velmira::allocationLimitBytes()) {
             fail("a picture beyond the allocation limit", loaded);
         }
     }

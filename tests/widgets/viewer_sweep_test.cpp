@@ -7,8 +7,8 @@
 #include <QtEndian>
 #include <array>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 #include "controls/FileNames.h"
 #include "controls/Messages.h"
@@ -70,21 +70,22 @@ TEST(ViewerSweep, EveryKindWithBitsFlippedAt64PlacesGivesAPictureOrAMessage) {
     ViewerWindow window;
     for (const Fixture& fixture : everyKind()) {
         const qsizetype size = fixture.bytes.size();
+        // One bit at each of 64 places spread over the file, and every bit of each of the
+        // first 32 bytes, where most of a header's decisions are read.
+        std::vector<std::pair<qsizetype, int>> flips;
         for (int place = 0; place < kPlaces; ++place) {
-            // One bit at each place, and the headers, where most of the decisions are read,
-            // a second time with every bit of the byte flipped.
-            for (const int flip : {1 << (place % 8), 0xFF}) {
-                const qsizetype offset = place < 32 && flip == 0xFF ? place : size * place / kPlaces;
-                if (flip == 0xFF && place >= 32) {
-                    continue;
-                }
-                QByteArray bytes = fixture.bytes;
-                bytes[offset] = char(bytes[offset] ^ flip);
-                SCOPED_TRACE(std::string(fixture.name) + " flipped " + std::to_string(flip) + " at " +
-                             std::to_string(offset));
-                window.show(fixture.name, bytes);
-                expectPictureOrMessage(window, fixture.name);
-            }
+            flips.emplace_back(size * place / kPlaces, 1 << (place % 8));
+        }
+        for (qsizetype offset = 0; offset < 32; ++offset) {
+            flips.emplace_back(offset, 0xFF);
+        }
+        for (const auto& [offset, mask] : flips) {
+            QByteArray bytes = fixture.bytes;
+            bytes[offset] = char(bytes[offset] ^ mask);
+            SCOPED_TRACE(std::string(fixture.name) + " flipped " + std::to_string(mask) + " at " +
+                         std::to_string(offset));
+            window.show(fixture.name, bytes);
+            expectPictureOrMessage(window, fixture.name);
         }
     }
 }
@@ -216,7 +217,8 @@ TEST(ViewerDecoderFaults, SizesAtTheLimitsOfEachHeader) {
                 {"frame.gif", withGifSize(gifBytes, width, height, true), false},
             };
             for (const auto& c : cases) {
-                SCOPED_TRACE(std::string(c.name) + " " + std::to_string(width) + " x " + std::to_string(height));
+                SCOPED_TRACE(std::string(c.name) + " " + std::to_string(width) + " x " +
+                             std::to_string(height));
                 window.show(c.name, c.bytes);
                 expectPictureOrMessage(window, c.name);
                 if (width == height && c.tooLargeFirst) {
@@ -234,8 +236,8 @@ TEST(ViewerDecoderFaults, TheWidestAndTallestBitmapHeadersAreTooLarge) {
     // Rows of 6 GB each, 2^31 - 1 of them: more bytes than 64 bits count.
     const QByteArray bmp = bitmap(24, 16, 24);
     ViewerWindow window;
-    for (const auto& [width, height] : {std::pair{INT_MAX, INT_MAX}, std::pair{INT_MAX, -INT_MAX},
-                                        std::pair{1610612481, -1929117504}}) {
+    for (const auto& [width, height] :
+         {std::pair{INT_MAX, INT_MAX}, std::pair{INT_MAX, -INT_MAX}, std::pair{1610612481, -1929117504}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         window.show("wide.bmp", withBitmapSize(bmp, width, height));
         const QString full = joinPath(window.folder().qpath(), QStringLiteral("wide.bmp"));
