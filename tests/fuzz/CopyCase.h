@@ -51,17 +51,19 @@ private:
 };
 
 // A value from a selector byte and four bytes: small values around the images most of the
-// time, the ends of the 32-bit range and arbitrary words otherwise.
+// time (tiny ones often, for the short runs that take their own path), the ends of the
+// 32-bit range and arbitrary words otherwise.
 inline std::int32_t readValue(ByteReader& reader) {
     const std::uint8_t selector = reader.byte();
     const std::uint32_t raw = reader.word(4);
     switch (selector % 8) {
         case 0:
+            return std::int32_t(raw % 1001) - 500;
         case 1:
         case 2:
-            return std::int32_t(raw % 1001) - 500;
+            return std::int32_t(raw % 33) - 16;
         case 3:
-            return std::int32_t(raw % 41) - 20;
+            return std::int32_t(raw % (kMaximumSide + 1));
         case 4:
             return INT32_MAX - std::int32_t(raw % 1024);
         case 5:
