@@ -50,28 +50,29 @@ private:
     std::size_t offset_ = 0;
 };
 
-// A value from a selector byte and four bytes: small values around the images most of the
-// time (tiny ones often, for the short runs that take their own path), the ends of the
-// 32-bit range and arbitrary words otherwise.
+// A value from a selector byte and the bytes it asks for: small values (from the selector
+// alone, so that short inputs make whole cases, and 1 past the end of the input) most of the
+// time, values around the images, the ends of the 32-bit range and arbitrary words
+// otherwise.
 inline std::int32_t readValue(ByteReader& reader) {
     const std::uint8_t selector = reader.byte();
-    const std::uint32_t raw = reader.word(4);
-    switch (selector % 8) {
+    const std::int32_t high = selector >> 3;  // 0 ..= 31
+    switch (selector & 7) {
         case 0:
-            return std::int32_t(raw % 1001) - 500;
+            return high + 1;
         case 1:
         case 2:
-            return std::int32_t(raw % 33) - 16;
+            return high - 16;
         case 3:
-            return std::int32_t(raw % (kMaximumSide + 1));
+            return std::int32_t(reader.word(2) % 1001) - 500;
         case 4:
-            return INT32_MAX - std::int32_t(raw % 1024);
+            return std::int32_t(reader.word(2) % (kMaximumSide + 1));
         case 5:
-            return INT32_MIN + std::int32_t(raw % 1024);
+            return INT32_MAX - high;
         case 6:
-            return 0;
+            return INT32_MIN + high;
         default:
-            return std::int32_t(raw);
+            return std::int32_t(reader.word(4));
     }
 }
 

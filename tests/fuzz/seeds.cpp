@@ -79,7 +79,7 @@ void writeCopies(const std::filesystem::path& folder) {
         copyCase(CopyKind::Block, small, title, {-2, 1, INT_MAX, INT_MAX, INT_MIN, 0}),
         copyCase(CopyKind::Block, display, small, {INT_MAX, INT_MIN, 5, 5, 0, 0}),
         copyCase(CopyKind::Block, display, title, {10, 10, 0, 50, 0, 0}),
-        copyCase(CopyKind::Block, display, title, {75, 55, 5, 5, 10, 5}),    // a scatter tile
+        copyCase(CopyKind::Block, display, title, {75, 55, 5, 5, 10, 5}),     // a scatter tile
         copyCase(CopyKind::Block, display, title, {80, 60, 10, 10, 20, 10}),  // a reveal tile
         copyCase(CopyKind::Block, display, title, {3, 7, 9, 3, 1, 1}),
         copyCase(CopyKind::Stretch, display, title, {90, 0, 140, 100, 0, 50, 140, 1}),
