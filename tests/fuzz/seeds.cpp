@@ -49,6 +49,12 @@ void writePictures(const std::filesystem::path& folder) {
         {"pattern.png", encode(pattern, "png")},
         {"dot.png", encode(dot, "png")},
         {"alpha.png", encode(pattern.convertToFormat(QImage::Format_ARGB32), "png")},
+        // Other kinds the loader hands to Qt's readers.
+        {"pattern.webp", encode(pattern, "webp")},
+        {"pattern.tiff", encode(pattern, "tiff")},
+        {"pattern.ico", encode(pattern, "ico")},
+        {"pattern.ppm", encode(pattern, "ppm")},
+        {"pattern.xpm", encode(pattern, "xpm")},
     };
     for (const auto& picture : pictures) {
         writeFile((folder / picture.name).string(), picture.bytes);
