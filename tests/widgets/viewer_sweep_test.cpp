@@ -221,7 +221,10 @@ TEST(ViewerDecoderFaults, SizesAtTheLimitsOfEachHeader) {
                              std::to_string(height));
                 window.show(c.name, c.bytes);
                 expectPictureOrMessage(window, c.name);
-                if (width == height && c.tooLargeFirst) {
+                // Square, each is past the allocation limit; the JPEG library decodes no
+                // side longer than 65500 pixels at all.
+                const bool jpegTooLong = QByteArray(c.name).endsWith(".jpg") && side > 65500;
+                if (c.tooLargeFirst && (width == height || jpegTooLong)) {
                     const QString full = joinPath(window.folder().qpath(), QString::fromUtf8(c.name));
                     EXPECT_EQ(window.message().toStdString(),
                               messages::pictureNotShown(full, messages::pictureTooLarge(width, height))
