@@ -47,7 +47,7 @@ enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 
 
 }  // namespace
 
-LoadFailure checkBitmap(FileBytes& file, QSize& size) {
+LoadFailure checkBitmap(FileBytes& file, BitmapHeader& facts) {
     unsigned char header[14 + 124 + 16] = {};
     if (!file.read(0, 18, header)) {
         return file.readFailed() ? LoadFailure::ReadError : LoadFailure::Truncated;
@@ -93,7 +93,7 @@ LoadFailure checkBitmap(FileBytes& file, QSize& size) {
     }
     const bool topDown = height < 0;
     const std::int64_t rows = topDown ? -height : height;
-    size = QSize(int(std::min<std::int64_t>(width, INT_MAX)), int(rows));
+    facts.size = QSize(int(std::min<std::int64_t>(width, INT_MAX)), int(rows));
 
     if (compression == kBitFields || compression == kAlphaBitFields) {
         if (bitsPerPixel != 16 && bitsPerPixel != 32) {
@@ -122,6 +122,7 @@ LoadFailure checkBitmap(FileBytes& file, QSize& size) {
         if (bitsPerPixel != (compression == kRle8 ? 8 : 4) || topDown) {
             return LoadFailure::Damaged;
         }
+        facts.runLength = true;
     } else if (compression != kRgb) {
         return LoadFailure::None;  // a kind the general decoder may or may not know
     }

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 #include "controls/FileNames.h"
 #include "controls/Messages.h"
@@ -229,6 +231,43 @@ TEST(ViewerDecoderFaults, SizesAtTheLimitsOfEachHeader) {
                     EXPECT_EQ(window.message().toStdString(),
                               messages::pictureNotShown(full, messages::pictureTooLarge(width, height))
                                   .toStdString());
+                }
+            }
+        }
+    }
+}
+
+TEST(ViewerDecoderFaults, PixelsThatRunLengthDataSkipsShowAsPaletteEntryZero) {
+    // The fixture's palette is black, red, then blue to its end; its run-length rows go
+    // bottom up, the first all blue. Cut after that row, or with the row starting 10
+    // pixels in by a jump, the rest must be black, not fresh memory read as colours.
+    const int width = 64;
+    const int height = 48;
+    const qsizetype pixels = 14 + 40 + 4 * 256;
+    const QByteArray rle = bitmap(width, height, 8, BmpKind::Rle8);
+    QByteArray ended = rle;
+    ended[pixels + 3] = 1;  // the row's end of line becomes the end of the picture
+    const QByteArray data = QByteArray("\0\2\12\0", 4) + char(width - 10) + char(2) + QByteArray("\0\1", 2);
+    QByteArray jumped = rle.left(pixels) + data;
+    qToLittleEndian(std::uint32_t(data.size()), jumped.data() + 34);  // the data's length in the header
+    ViewerWindow window;
+    for (const auto& [name, bytes, firstBlue] :
+         {std::tuple{"ended.bmp", ended, 0}, {"jumped.bmp", jumped, 10}}) {
+        SCOPED_TRACE(name);
+        // Memory just given back, full of a colour index other than 0, is what a
+        // new picture of that size is likely to get.
+        std::vector<unsigned char> dirty(std::size_t(width * height), 0xAB);
+        dirty = {};
+        window.show(name, bytes);
+        ASSERT_EQ(window.message().toStdString(), "");
+        const QImage& shown = window.form().Picture4->picture();
+        ASSERT_EQ(shown.size(), QSize(width, height));
+        EXPECT_EQ(shown.pixelColor(firstBlue, height - 1), QColor(Qt::blue));
+        EXPECT_EQ(shown.pixelColor(width - 1, height - 1), QColor(Qt::blue));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (y < height - 1 || x < firstBlue) {
+                    ASSERT_EQ(shown.pixelColor(x, y), QColor(Qt::black)) << x << ", " << y;
                 }
             }
         }
