@@ -247,17 +247,20 @@ TEST(ViewerDecoderFaults, PixelsThatRunLengthDataSkipsShowAsPaletteEntryZero) {
     const QByteArray rle = bitmap(width, height, 8, BmpKind::Rle8);
     QByteArray ended = rle;
     ended[pixels + 3] = 1;  // the row's end of line becomes the end of the picture
+    QByteArray endedFour = bitmap(width, height, 4, BmpKind::Rle4);
+    endedFour[14 + 40 + 4 * 16 + 3] = 1;
     const QByteArray data = QByteArray("\0\2\12\0", 4) + char(width - 10) + char(2) + QByteArray("\0\1", 2);
     QByteArray jumped = rle.left(pixels) + data;
     qToLittleEndian(std::uint32_t(data.size()), jumped.data() + 34);  // the data's length in the header
     ViewerWindow window;
     for (const auto& [name, bytes, firstBlue] :
-         {std::tuple{"ended.bmp", ended, 0}, {"jumped.bmp", jumped, 10}}) {
+         {std::tuple{"ended.bmp", ended, 0}, {"jumped.bmp", jumped, 10}, {"endedfour.bmp", endedFour, 0}}) {
         SCOPED_TRACE(name);
-        // Memory just given back, full of a colour index other than 0, is what a
-        // new picture of that size is likely to get.
-        std::vector<unsigned char> dirty(std::size_t(width * height), 0xAB);
-        dirty = {};
+        {
+            // Memory just given back, full of a colour index other than 0, is what a new
+            // picture of that size is likely to get.
+            const QByteArray dirty(width * height, char(0xAB));
+        }
         window.show(name, bytes);
         ASSERT_EQ(window.message().toStdString(), "");
         const QImage& shown = window.form().Picture4->picture();
