@@ -5,13 +5,21 @@
 
 namespace velmira {
 
-Surface::Surface(int width, int height, Pixel fill)
+Surface::Surface(int width, int height, Pixel fill) : Surface(width, height, width, fill) {}
+
+Surface::Surface(int width, int height, int stride, Pixel fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      stride_(width_),
-      pixels_(std::size_t(width_) * std::size_t(height_), fill) {}
+      stride_(std::max(stride, width_)),
+      pixels_(std::size_t(stride_) * std::size_t(height_), fill) {}
 
-void Surface::fill(Pixel value) { std::fill(pixels_.begin(), pixels_.end(), value); }
+void Surface::fill(Pixel value) {
+    if (stride_ != width_) {
+        fillRect(0, 0, width_, height_, value);  // the padding past each row stays as it is
+        return;
+    }
+    std::fill(pixels_.begin(), pixels_.end(), value);
+}
 
 void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
     const int left = std::max(x, 0);

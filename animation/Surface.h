@@ -21,6 +21,9 @@ constexpr Pixel pixelFromRgb(std::uint8_t red, std::uint8_t green, std::uint8_t 
 class Surface {
 public:
     Surface(int width, int height, Pixel fill = kBlack);
+    // Rows stride pixels apart (a stride below the width counts as the width); the pixels
+    // past the width in each row belong to no picture and are filled like the rest.
+    Surface(int width, int height, int stride, Pixel fill);
 
     int width() const { return width_; }
     int height() const { return height_; }

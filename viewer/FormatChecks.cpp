@@ -1,5 +1,6 @@
 #include "viewer/FormatChecks.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -46,7 +47,7 @@ enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 
 
 }  // namespace
 
-LoadFailure checkBitmap(FileBytes& file) {
+LoadFailure checkBitmap(FileBytes& file, BitmapHeader& facts) {
     unsigned char header[14 + 124 + 16] = {};
     if (!file.read(0, 18, header)) {
         return file.readFailed() ? LoadFailure::ReadError : LoadFailure::Truncated;
@@ -92,6 +93,7 @@ LoadFailure checkBitmap(FileBytes& file) {
     }
     const bool topDown = height < 0;
     const std::int64_t rows = topDown ? -height : height;
+    facts.size = QSize(int(std::min<std::int64_t>(width, INT_MAX)), int(rows));
 
     if (compression == kBitFields || compression == kAlphaBitFields) {
         if (bitsPerPixel != 16 && bitsPerPixel != 32) {
@@ -120,6 +122,7 @@ LoadFailure checkBitmap(FileBytes& file) {
         if (bitsPerPixel != (compression == kRle8 ? 8 : 4) || topDown) {
             return LoadFailure::Damaged;
         }
+        facts.runLength = true;
     } else if (compression != kRgb) {
         return LoadFailure::None;  // a kind the general decoder may or may not know
     }
@@ -131,9 +134,12 @@ LoadFailure checkBitmap(FileBytes& file) {
         return imageSize != 0 && dataOffset + imageSize > file.fileSize() ? LoadFailure::Truncated
                                                                           : LoadFailure::None;
     }
+    // The last row needs no padding. Compared by division: stride × rows passes 2^63 for
+    // the widest and tallest headers.
     const std::int64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
-    const std::int64_t lastRowPadding = stride - (width * bitsPerPixel + 7) / 8;
-    if (dataOffset + stride * rows - lastRowPadding > file.fileSize()) {
+    const std::int64_t lastRowBytes = (width * bitsPerPixel + 7) / 8;
+    const std::int64_t available = file.fileSize() - dataOffset;
+    if (available < lastRowBytes || rows - 1 > (available - lastRowBytes) / stride) {
         return LoadFailure::Truncated;
     }
     return LoadFailure::None;

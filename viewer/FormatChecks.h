@@ -10,9 +10,15 @@ namespace velmira {
 // Checks of what the general decoder passes over in silence: it shows a bitmap or a GIF
 // whose file ends early as far as it got. Each returns None when the file is whole.
 
+// What the header of a bitmap says, as far as it could be read.
+struct BitmapHeader {
+    QSize size;              // once read and sane
+    bool runLength = false;  // RLE4 or RLE8
+};
+
 // A bitmap ("BM"): a header it can stand on, sound bit-field masks, a height other than
 // 0, and pixel data as long as the header says.
-LoadFailure checkBitmap(FileBytes& file);
+LoadFailure checkBitmap(FileBytes& file, BitmapHeader& header);
 
 // A GIF: the blocks up to the end of the first picture's data are all in the file. The
 // logical screen's size, which is what a decoder allocates, goes to screen.

@@ -64,6 +64,13 @@ void onError(j_common_ptr info) {
         case JERR_NO_SOI:
         case JERR_NO_IMAGE:
             leave(info, LoadFailure::NotAPicture);
+        case JERR_IMAGE_TOO_BIG:
+        case JERR_WIDTH_OVERFLOW: {
+            // Beyond what the library decodes at all (65500 pixels a side): the size is read.
+            const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+            state.result.size = QSize(int(decompress->image_width), int(decompress->image_height));
+            leave(info, LoadFailure::TooLarge);
+        }
         case JERR_OUT_OF_MEMORY:
         case JERR_NO_BACKING_STORE:
         case JERR_TFILE_CREATE:

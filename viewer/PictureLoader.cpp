@@ -52,7 +52,8 @@ LoadedPicture failed(LoadFailure failure, QSize size = {}) {
 }
 
 bool tooLarge(QSize size, std::int64_t limit) {
-    return size.isValid() && std::int64_t(size.width()) * size.height() * 4 > limit;
+    // Four bytes a pixel; a header's two 31-bit sides multiplied by four pass 63 bits.
+    return size.isValid() && std::int64_t(size.width()) * size.height() > limit / 4;
 }
 
 QImage inShownFormat(QImage picture) {
@@ -64,7 +65,9 @@ QImage inShownFormat(QImage picture) {
     return std::move(picture).convertToFormat(format);
 }
 
-LoadedPicture readWithQt(int descriptor, std::int64_t limit) {
+// The canvas, when given, is what the reader draws into if it has the size and format the
+// reader wants.
+LoadedPicture readWithQt(int descriptor, std::int64_t limit, QImage canvas = {}) {
     if (::lseek(descriptor, 0, SEEK_SET) != 0) {
         return failed(LoadFailure::ReadError);
     }
@@ -81,7 +84,10 @@ LoadedPicture readWithQt(int descriptor, std::int64_t limit) {
     if (tooLarge(size, limit)) {
         return failed(LoadFailure::TooLarge, size);
     }
-    QImage picture = reader.read();
+    QImage picture = std::move(canvas);
+    if (!reader.read(&picture)) {
+        picture = QImage();
+    }
     if (picture.isNull()) {
         switch (reader.error()) {
             case QImageReader::UnsupportedFormatError:
@@ -135,8 +141,26 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
             return picture;
         }
     } else if (headSize >= 2 && head[0] == 'B' && head[1] == 'M') {
-        if (const LoadFailure failure = checkBitmap(content); failure != LoadFailure::None) {
-            return failed(failure);
+        BitmapHeader header;
+        const LoadFailure failure = checkBitmap(content, header);
+        // The size is what stops any decoder first, whatever else is wrong with the file.
+        if (tooLarge(header.size, limit)) {
+            return failed(LoadFailure::TooLarge, header.size);
+        }
+        if (failure != LoadFailure::None) {
+            return failed(failure, header.size);
+        }
+        if (header.runLength) {
+            // Run-length data may skip pixels (a jump, an early end of a line or of the
+            // picture), which the reader leaves as the fresh memory had them: show them as
+            // palette entry 0 instead of whatever that memory held before.
+            recycled = QImage();
+            QImage canvas(header.size, QImage::Format_Indexed8);
+            if (canvas.isNull()) {
+                return failed(LoadFailure::TooLarge, header.size);
+            }
+            canvas.fill(0);
+            return readWithQt(file.get(), limit, std::move(canvas));
         }
     } else if (headSize >= 3 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
         QSize screen;

@@ -141,5 +141,20 @@ TEST(StageClear, BlacksColumns0To279AndRows0To149Only) {
     EXPECT_EQ(target.pixel(0, 150), pixelFromRgb(200, 100, 50));
 }
 
+TEST(Surface, RowsOfAWiderStrideKeepTheirPaddingThroughFillsAndCopies) {
+    constexpr Pixel kPadding = 0x00ABCDEFu;
+    Surface target(5, 4, 7, kPadding);
+    EXPECT_EQ(target.stride(), 7);
+    EXPECT_EQ(target.row(1), target.data() + 7);
+    target.fill(pixelFromRgb(1, 2, 3));
+    blockCopy(target, -1, 1, 9, 9, numberedSurface(10, 10), 0, 0);
+    stretchCopy(target, -3, -3, 20, 20, numberedSurface(3, 3), 0, 0, 3, 3);
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(target.row(y)[5], kPadding) << y;
+        EXPECT_EQ(target.row(y)[6], kPadding) << y;
+    }
+    EXPECT_EQ(Surface(5, 4, 2, kBlack).stride(), 5);  // never narrower than a row
+}
+
 }  // namespace
 }  // namespace velmira
