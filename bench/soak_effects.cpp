@@ -13,22 +13,8 @@
 #include <string>
 
 #include "app/Form1.h"
+#include "bench/ProcessMemory.h"
 #include "controls/Timer.h"
-
-namespace {
-
-long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     int seconds = 3600;
@@ -60,12 +46,12 @@ int main(int argc, char** argv) {
             window.frameNo = 0;
         }
         if (afterWarmUp < 0 && elapsed >= warmUp) {
-            afterWarmUp = residentKilobytes();
+            afterWarmUp = velmira::bench::residentKilobytes();
             ticksAtWarmUp = window.Timer1->ticksDelivered();
         }
         std::printf("%6lld s  effect %d  frame %d  ticks %llu  resident %ld kB\n", (long long)elapsed,
                     int(window.effectNo), int(window.frameNo),
-                    (unsigned long long)window.Timer1->ticksDelivered(), residentKilobytes());
+                    (unsigned long long)window.Timer1->ticksDelivered(), velmira::bench::residentKilobytes());
         std::fflush(stdout);
         if (elapsed >= seconds) {
             application.quit();
@@ -73,7 +59,7 @@ int main(int argc, char** argv) {
     });
     report.start(10000);
     application.exec();
-    const long end = residentKilobytes();
+    const long end = velmira::bench::residentKilobytes();
     const quint64 ticks = window.Timer1->ticksDelivered();
     std::printf("ticks delivered: %llu (%.1f a second)\n", (unsigned long long)ticks,
                 double(ticks) / (double(clock.elapsed()) / 1000.0));

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ProcessMemory.h"
 #include "controls/PictureBox.h"
 #include "media/Playback.h"
 #include "media/PlayerControl.h"
@@ -30,17 +31,6 @@
 namespace {
 
 using velmira::DispatchId;
-
-long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return -1;
-}
 
 std::string writeSample(const std::string& type, const std::string& path) {
     using velmira::samples::VideoContainer;
@@ -113,7 +103,7 @@ int main(int argc, char** argv) {
         player->setGeometry(0, 270, 274, 49);
         player->setDispatchProperty(DispatchId::NotifyInterval, 100);
         window->show();
-        std::printf("resident at start: %ld kB\n", residentKilobytes());
+        std::printf("resident at start: %ld kB\n", velmira::bench::residentKilobytes());
         std::size_t from = 0;
         while (from <= types.size()) {
             const std::size_t comma = std::min(types.find(',', from), types.size());
@@ -139,7 +129,7 @@ int main(int argc, char** argv) {
             for (int i = 0; i < cycles; ++i) {
                 (cycle(*player, *display, file) ? done.played : done.failed)++;
                 if (i == 0) {
-                    before = residentKilobytes();
+                    before = velmira::bench::residentKilobytes();
                 }
             }
             QCoreApplication::processEvents();
@@ -147,14 +137,14 @@ int main(int argc, char** argv) {
                 "%s: %d cycles in %.1f s, %d played, %d failed; resident after the first %ld kB, after the "
                 "last %ld kB\n",
                 type.c_str(), cycles, clock.elapsed() / 1000.0, done.played, done.failed, before,
-                residentKilobytes());
+                velmira::bench::residentKilobytes());
             std::fflush(stdout);
             failures += done.failed;
         }
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        std::printf("resident at the end: %ld kB\n", residentKilobytes());
+        std::printf("resident at the end: %ld kB\n", velmira::bench::residentKilobytes());
     }
     // Everything is closed: whatever GStreamer still holds now is reported by the tracer.
     gst_deinit();

@@ -13,22 +13,8 @@
 namespace velmira {
 namespace {
 
-class InFolder {
-public:
-    InFolder() : previous_(get_current_dir_name()) { EXPECT_EQ(chdir(folder_.path().c_str()), 0); }
-    ~InFolder() {
-        EXPECT_EQ(chdir(previous_), 0);
-        free(previous_);
-    }
-    const test::TempFolder& folder() const { return folder_; }
-
-private:
-    test::TempFolder folder_;
-    char* previous_;
-};
-
 TEST(OpeningThePanel, PlaysKikenWavFromTheCurrentFolderToItsEnd) {
-    InFolder here;
+    test::InTempFolder here;
     ASSERT_EQ(samples::writeChimeWav(here.folder().file("kiken.wav"), 0.5), "");
     Form1 window(AudioOutput::Silent);
     window.show();
@@ -49,7 +35,7 @@ TEST(OpeningThePanel, PlaysKikenWavFromTheCurrentFolderToItsEnd) {
 }
 
 TEST(OpeningThePanel, WithoutKikenWavThePanelOpensAndTheStatusSaysSo) {
-    InFolder here;
+    test::InTempFolder here;
     Form1 window(AudioOutput::Silent);
     window.show();
     window.Command1->click();

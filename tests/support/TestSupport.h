@@ -24,6 +24,21 @@ private:
     std::string path_;
 };
 
+// Makes a fresh temp folder the current folder for as long as it lives, as the program
+// runs in the folder it was started in; the previous current folder comes back after.
+class InTempFolder {
+public:
+    InTempFolder();
+    ~InTempFolder();
+    InTempFolder(const InTempFolder&) = delete;
+    InTempFolder& operator=(const InTempFolder&) = delete;
+    const TempFolder& folder() const { return folder_; }
+
+private:
+    TempFolder folder_;
+    std::string previous_;
+};
+
 // Empty when the surfaces are equal; otherwise where they first differ and how.
 std::string firstDifference(const Surface& actual, const Surface& expected);
 

@@ -1,6 +1,5 @@
 #include <QAccessible>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "app/Form1.h"
 #include "controls/Timer.h"
@@ -21,9 +20,7 @@ bool hasJapanese(const QString& text) {
 
 // Screen readers and tests find every control by its name and read a Japanese description.
 TEST(WindowAccessibility, EveryControlHasItsNameAndAJapaneseAccessibleName) {
-    test::TempFolder folder;
-    char* previous = get_current_dir_name();
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    test::InTempFolder here;
     {
         Form1 window(AudioOutput::Silent);
         const char* names[] = {"Picture1", "imggirl", "Label3", "Picture2", "MMControl1", "Drive1",   "Dir1",
@@ -39,8 +36,6 @@ TEST(WindowAccessibility, EveryControlHasItsNameAndAJapaneseAccessibleName) {
         EXPECT_EQ(button->accessibleName(), QStringLiteral("CLICK HERE"));
         EXPECT_NE(window.findChild<Timer*>(QStringLiteral("Timer1")), nullptr);
     }
-    ASSERT_EQ(chdir(previous), 0);
-    free(previous);
 }
 
 }  // namespace

@@ -24,21 +24,6 @@
 namespace velmira {
 namespace {
 
-// Runs a test in a fresh current folder, as the program runs in the folder it starts in.
-class InFolder {
-public:
-    InFolder() : previous_(get_current_dir_name()) { EXPECT_EQ(chdir(folder_.path().c_str()), 0); }
-    ~InFolder() {
-        EXPECT_EQ(chdir(previous_), 0);
-        free(previous_);
-    }
-    const test::TempFolder& folder() const { return folder_; }
-
-private:
-    test::TempFolder folder_;
-    char* previous_;
-};
-
 // Records, in order, every visibility switch of the watched controls, with what the player
 // held at that moment.
 class VisibilityLog : public QObject {
@@ -79,7 +64,7 @@ QStringList names(const QList<QWidget*>& controls, const char* state) {
 }
 
 TEST(WindowStartUp, ShowsOnlyTheButtonOnBlackWithFocus) {
-    InFolder here;
+    test::InTempFolder here;
     Form1 window(AudioOutput::Silent);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Velmira"));
     EXPECT_EQ(window.size(), QSize(379, 725));
@@ -104,7 +89,7 @@ TEST(WindowStartUp, ShowsOnlyTheButtonOnBlackWithFocus) {
 }
 
 TEST(WindowStartUp, ControlsStandWhereTheTableSays) {
-    InFolder here;
+    test::InTempFolder here;
     Form1 window(AudioOutput::Silent);
     const struct {
         QWidget* control;
@@ -140,7 +125,7 @@ TEST(WindowStartUp, ControlsStandWhereTheTableSays) {
 }
 
 TEST(PanelToggle, OpensAndClosesInTheOrdersOfBothColumns) {
-    InFolder here;
+    test::InTempFolder here;
     ASSERT_EQ(samples::writeChimeWav(here.folder().file("kiken.wav"), 0.3), "");
     Form1 window(AudioOutput::Silent);
     window.show();
@@ -170,7 +155,7 @@ TEST(PanelToggle, OpensAndClosesInTheOrdersOfBothColumns) {
 }
 
 TEST(PanelToggle, TheRollRunsIntoTheDisplayAreaOverFiftyTicks) {
-    InFolder here;
+    test::InTempFolder here;
     Form1 window(AudioOutput::Silent);
     window.show();
     window.Command1->click();
@@ -204,7 +189,7 @@ TEST(PanelToggle, TheRollRunsIntoTheDisplayAreaOverFiftyTicks) {
 }
 
 TEST(PanelToggle, APressDuringTheRollRestartsIt) {
-    InFolder here;
+    test::InTempFolder here;
     Form1 window(AudioOutput::Silent);
     window.Command1->click();
     for (int i = 0; i < 30; ++i) {
@@ -219,7 +204,7 @@ TEST(PanelToggle, APressDuringTheRollRestartsIt) {
 }
 
 TEST(PanelToggle, TheTimerDrivesTheRollOnItsOwn) {
-    InFolder here;
+    test::InTempFolder here;
     Form1 window(AudioOutput::Silent);
     window.show();
     window.Command1->click();
