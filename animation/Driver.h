@@ -17,6 +17,14 @@ public:
     virtual bool panelOpen() const = 0;
 };
 
+// A panel state set by hand, for tools, benchmarks and tests that run effects without a
+// window.
+struct FixedPanel final : PanelState {
+    explicit FixedPanel(bool isOpen = true) : open(isOpen) {}
+    bool panelOpen() const override { return open; }
+    bool open;
+};
+
 // Created zero at the start of every tick and discarded at its end.
 using ShufflePool = std::array<Integer, kRevealOrderSize>;
 

@@ -10,6 +10,11 @@ namespace velmira {
 constexpr int kStageWidth = 280;
 constexpr int kStageHeight = 150;
 
+// The display area's inner size in the window: the whole target the effects draw on, larger
+// than the stage on the right and below.
+constexpr int kDisplayAreaWidth = 317;
+constexpr int kDisplayAreaHeight = 261;
+
 // The title's home place in the stage.
 constexpr int kHomeX = 70;
 constexpr int kHomeY = 50;

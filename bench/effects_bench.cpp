@@ -18,13 +18,8 @@ namespace {
 
 using namespace velmira;
 
-constexpr int kTargetWidth = 317;
-constexpr int kTargetHeight = 261;
-
-class OpenPanel final : public PanelState {
-public:
-    bool panelOpen() const override { return true; }
-};
+constexpr int kTargetWidth = kDisplayAreaWidth;
+constexpr int kTargetHeight = kDisplayAreaHeight;
 
 // The visible part of a 5 x 5 tile whose corner is (x, y).
 long tilePixels(long x, long y) {
@@ -87,7 +82,7 @@ const Costliest kCostliest[] = {
 // The state a frame starts from: for the reveals, the run's first frame has made the order.
 AnimationState stateBefore(const Costliest& frame, const Surface& source, Surface& target,
                            RandomSource& random) {
-    OpenPanel panel;
+    FixedPanel panel;
     AnimationState state;
     state.effectNo = frame.effect;
     state.frameNo = 0;
@@ -103,7 +98,7 @@ void effectFrame(benchmark::State& run, Costliest frame) {
     const Surface& source = titleBitmap();
     Surface target(kTargetWidth, kTargetHeight);
     SeededRandom random(1);
-    OpenPanel panel;
+    FixedPanel panel;
     const AnimationState start = stateBefore(frame, source, target, random);
     AnimationState state = start;
     for (auto _ : run) {
@@ -128,7 +123,7 @@ long copiedPixels(const Costliest& frame) {
     const Surface& source = titleBitmap();
     Surface target(kTargetWidth, kTargetHeight);
     SeededRandom random(1);
-    OpenPanel panel;
+    FixedPanel panel;
     AnimationState state = stateBefore(frame, source, target, random);
     tick(state, source, target, panel, random);
     return frame.effect == 10 ? gatherPixels(state) : spiralPixels(state);

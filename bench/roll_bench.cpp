@@ -11,18 +11,13 @@ namespace {
 
 using namespace velmira;
 
-class OpenPanel final : public PanelState {
-public:
-    bool panelOpen() const override { return true; }
-};
-
 // The costliest roll frame copies 140 x 100 pixels: f + 1 rows and 100 - f rows.
 constexpr int kFrame = 25;
 
 void rollFrame(benchmark::State& state) {
     const Surface& source = titleBitmap();
-    Surface target(317, 261);
-    OpenPanel panel;
+    Surface target(kDisplayAreaWidth, kDisplayAreaHeight);
+    FixedPanel panel;
     SeededRandom random(1);
     AnimationState animation;
     for (auto _ : state) {
@@ -36,7 +31,7 @@ BENCHMARK(rollFrame);
 
 void floorMemsetMemcpy(benchmark::State& state) {
     const Surface& source = titleBitmap();
-    Surface target(317, 261);
+    Surface target(kDisplayAreaWidth, kDisplayAreaHeight);
     for (auto _ : state) {
         for (int y = 0; y < kStageHeight; ++y) {
             std::memset(target.row(y), 0, kStageWidth * sizeof(Pixel));

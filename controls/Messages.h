@@ -17,9 +17,6 @@ inline QString paused(const QString& file) {
 inline QString stopped(const QString& file) {
     return QStringLiteral("停止: %1").arg(file);
 }
-inline QString opened(const QString& file) {
-    return QStringLiteral("開きました: %1").arg(file);
-}
 inline QString finished(const QString& file) {
     return QStringLiteral("再生終了: %1").arg(file);
 }
@@ -46,9 +43,6 @@ inline QString missingDecoder(const QString& file, const QString& decoder) {
 }
 inline QString silentPlayback() {
     return QStringLiteral("音声デバイスが見つからないため、音なしで再生します");
-}
-inline QString mediaSystemUnavailable(const QString& reason) {
-    return QStringLiteral("再生機能を初期化できません（%1）").arg(reason);
 }
 inline QString unknownCommand(const QString& command) {
     return QStringLiteral("不明なコマンドです: %1").arg(command);

@@ -17,19 +17,6 @@ namespace {
 
 using namespace velmira;
 
-// The display area's inner size and the title's source surface, as in the window.
-constexpr int kTargetWidth = 317;
-constexpr int kTargetHeight = 261;
-
-class FixedPanel final : public PanelState {
-public:
-    explicit FixedPanel(bool open) : open_(open) {}
-    bool panelOpen() const override { return open_; }
-
-private:
-    bool open_;
-};
-
 bool writePpm(const std::string& path, const Surface& surface) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
@@ -110,7 +97,7 @@ int main(int argc, char** argv) {
     }
 
     const Surface& source = titleBitmap();
-    Surface target(kTargetWidth, kTargetHeight);
+    Surface target(kDisplayAreaWidth, kDisplayAreaHeight);
     AnimationState state;
     state.effectNo = Integer(effect);
     state.frameNo = 0;

@@ -12,7 +12,7 @@ namespace {
 
 TEST(EffectsBoundsTest, CounterOutsideTheRunEndsTheEffectWithoutDrawing) {
     const Surface source = syntheticTitle();
-    OpenPanel panel;
+    FixedPanel panel;
     for (Integer effect = 3; effect < 12; ++effect) {
         const Long limit = *kEndRules[std::size_t(effect)].limit;
         for (const Long frame :
@@ -35,7 +35,7 @@ TEST(EffectsBoundsTest, CounterOutsideTheRunEndsTheEffectWithoutDrawing) {
 
 TEST(EffectsBoundsTest, EndlessWavesTakeTheLowestCounter) {
     const Surface source = syntheticTitle();
-    OpenPanel panel;
+    FixedPanel panel;
     ScriptedRandom none;
     for (Integer effect : {Integer(0), Integer(1)}) {
         Surface target = markedTarget();

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "animation/Driver.h"
+#include "animation/Raster.h"
 #include "animation/Surface.h"
 #include "tests/support/TestSupport.h"
 
 namespace velmira::test {
 
-// The display area's image in the window: larger than the stage on the right and below.
-constexpr int kTargetWidth = 317;
-constexpr int kTargetHeight = 261;
+constexpr int kTargetWidth = kDisplayAreaWidth;
+constexpr int kTargetHeight = kDisplayAreaHeight;
 constexpr int kTitleWidth = 140;
 constexpr int kTitleHeight = 52;
 
@@ -36,11 +36,6 @@ inline Surface syntheticTitle() {
     }
     return title;
 }
-
-class OpenPanel final : public PanelState {
-public:
-    bool panelOpen() const override { return true; }
-};
 
 // Gives the values it was handed, in order, and counts what was taken.
 class ScriptedRandom final : public RandomSource {
@@ -168,5 +163,23 @@ inline Surface markedTarget() {
     target.fillRect(0, 0, 280, 150, kBlack);
     return target;
 }
+
+// A run of one effect on the synthetic title, into a marked target, with scripted random
+// values; expected starts as the same marked target.
+class EffectRun : public ::testing::Test {
+protected:
+    void start(Integer effect, Long frame) {
+        state.effectNo = effect;
+        state.frameNo = frame;
+    }
+    void runTick() { tick(state, source, target, panel, random); }
+
+    Surface source = syntheticTitle();
+    Surface target = markedTarget();
+    Surface expected = markedTarget();
+    AnimationState state;
+    FixedPanel panel;
+    ScriptedRandom random;
+};
 
 }  // namespace velmira::test

@@ -76,7 +76,7 @@ protected:
     Surface source = syntheticTitle();
     Surface target = markedTarget();
     AnimationState state;
-    OpenPanel panel;
+    FixedPanel panel;
 };
 
 class RevealRunTest : public RevealsTest, public ::testing::WithParamInterface<Reveal> {};

@@ -139,7 +139,7 @@ protected:
     Surface source = syntheticTitle();
     Surface target = markedTarget();
     AnimationState state;
-    OpenPanel panel;
+    FixedPanel panel;
 };
 
 class ScatterRunTest : public ScattersTest, public ::testing::WithParamInterface<Integer> {};

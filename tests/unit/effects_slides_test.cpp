@@ -64,21 +64,7 @@ Rectangle drawnInStage(const Surface& target) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-class SlidesTest : public ::testing::Test {
-protected:
-    void start(Integer effect, Long frame) {
-        state.effectNo = effect;
-        state.frameNo = frame;
-    }
-    void runTick() { tick(state, source, target, panel, random); }
-
-    Surface source = syntheticTitle();
-    Surface target = markedTarget();
-    Surface expected = markedTarget();
-    AnimationState state;
-    OpenPanel panel;
-    ScriptedRandom random;
-};
+class SlidesTest : public EffectRun {};
 
 TEST_F(SlidesTest, ZoomRectanglesFollowTheirTables) {
     struct Case {

@@ -81,21 +81,7 @@ int landedX(const Surface& target, int y, int sourceRow) {
     return -1;
 }
 
-class WavesTest : public ::testing::Test {
-protected:
-    void start(Integer effect, Long frame) {
-        state.effectNo = effect;
-        state.frameNo = frame;
-    }
-    void runTick() { tick(state, source, target, panel, random); }
-
-    Surface source = syntheticTitle();
-    Surface target = markedTarget();
-    Surface expected = markedTarget();
-    AnimationState state;
-    OpenPanel panel;
-    ScriptedRandom random;
-};
+class WavesTest : public EffectRun {};
 
 TEST_F(WavesTest, WaveFrameZeroPutsEveryRowWhereTheSineSays) {
     // Row 3 (30 degrees) and row 15 (150 degrees) sit on either side of a half: the

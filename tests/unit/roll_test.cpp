@@ -10,12 +10,6 @@
 namespace velmira {
 namespace {
 
-class Panel final : public PanelState {
-public:
-    bool open = true;
-    bool panelOpen() const override { return open; }
-};
-
 class NoRandom final : public RandomSource {
 public:
     double next() override {
@@ -37,8 +31,8 @@ Surface rowCodedTitle() {
 
 struct RollFixture : ::testing::Test {
     Surface source = rowCodedTitle();
-    Surface target{317, 261};
-    Panel panel;
+    Surface target{kDisplayAreaWidth, kDisplayAreaHeight};
+    FixedPanel panel;
     NoRandom random;
     AnimationState state;
 
@@ -52,7 +46,7 @@ struct RollFixture : ::testing::Test {
 // The frame f of the roll from its description: title rows 49 - f..49 on target rows
 // 99 - f..99 at x = 90, and source row 50 - f stretched over rows 0..99 - f.
 Surface expectedRollFrame(const Surface& source, int f) {
-    Surface expected(317, 261);
+    Surface expected(kDisplayAreaWidth, kDisplayAreaHeight);
     for (int y = 0; y < 100; ++y) {
         const int sourceRow = y <= 99 - f ? 50 - f : y - 50;
         for (int x = 0; x < 140; ++x) {
@@ -106,7 +100,7 @@ TEST_F(RollFixture, ClosedPanelLeavesABlackStageAfterEveryFrame) {
     target.fill(pixelFromRgb(1, 1, 1));
     start();
     const Surface black = [] {
-        Surface s(317, 261, pixelFromRgb(1, 1, 1));
+        Surface s(kDisplayAreaWidth, kDisplayAreaHeight, pixelFromRgb(1, 1, 1));
         clearStage(s);
         return s;
     }();

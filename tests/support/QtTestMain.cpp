@@ -1,4 +1,5 @@
-// The test program of this folder runs with a QApplication on the offscreen platform.
+// The main of the test programs that need Qt: a QApplication on the offscreen platform, with
+// the window's allocation limit for pictures.
 #include <QApplication>
 #include <QImageReader>
 #include <gtest/gtest.h>
