@@ -5,7 +5,7 @@
 #include "animation/AnimationState.h"
 #include "animation/Driver.h"
 #include "animation/Random.h"
-#include "media/GstEngine.h"
+#include "media/AudioOutput.h"
 
 namespace velmira {
 

@@ -5,12 +5,11 @@
 #include <atomic>
 #include <memory>
 
+#include "media/AudioOutput.h"
 #include "media/GstHandles.h"
 #include "media/MediaEngine.h"
 
 namespace velmira {
-
-enum class AudioOutput { Automatic, Silent };
 
 // The engine on GStreamer's playbin. GStreamer starts on the first open, not with the
 // program. The bus wakes the user-interface thread when a message arrives, and the

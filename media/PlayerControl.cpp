@@ -15,6 +15,7 @@
 #include "controls/PictureBox.h"
 #include "media/ContentType.h"
 #include "media/DeviceType.h"
+#include "media/GstEngine.h"
 
 namespace velmira {
 

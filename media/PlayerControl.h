@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "media/AudioOutput.h"
 #include "media/DispatchId.h"
-#include "media/GstEngine.h"
 #include "media/MediaEngine.h"
 
 namespace velmira {

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "controls/Messages.h"
+#include "media/GstEngine.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/TestSupport.h"
 
