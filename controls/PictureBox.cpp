@@ -22,6 +22,7 @@ std::int32_t nextHandle() {
 
 PictureBox::PictureBox(QWidget* parent, PersistentImage persistent) : QWidget(parent), handle_(nextHandle()) {
     registry().insert(handle_, this);
+    setFocusPolicy(Qt::StrongFocus);
     // A box inside another box shows only within that box's frame; the parent paints what
     // lies under the rest of it.
     if (!qobject_cast<PictureBox*>(parent)) {

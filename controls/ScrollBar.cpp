@@ -1,5 +1,6 @@
 #include "controls/ScrollBar.h"
 
+#include <QEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +9,10 @@ namespace velmira {
 
 ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation orientation)
     : QWidget(parent), bar_(new QScrollBar(orientation, this)) {
-    setFocusProxy(bar_);
+    // The inner bar takes the focus from Tab and from a click and then moves with the keys,
+    // as a click on its arrows or beside its thumb does. It is the one stop of this control
+    // in the window's tab order: a focus proxy would make this widget a second stop.
+    bar_->setFocusPolicy(Qt::StrongFocus);
     syncBar();
     connect(bar_, &QScrollBar::valueChanged, this, &ScrollBar::onBarMoved);
 }
@@ -70,5 +74,14 @@ void ScrollBar::setLargeChange(Integer change) {
 }
 
 void ScrollBar::resizeEvent(QResizeEvent*) { bar_->setGeometry(rect()); }
+
+bool ScrollBar::event(QEvent* event) {
+    if (event->type() == QEvent::Polish) {
+        // The inner bar is what takes the focus, so it is what a screen reader names.
+        bar_->setAccessibleName(accessibleName());
+        bar_->setAccessibleDescription(accessibleDescription());
+    }
+    return QWidget::event(event);
+}
 
 }  // namespace velmira
