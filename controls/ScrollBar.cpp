@@ -1,6 +1,7 @@
 #include "controls/ScrollBar.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +14,7 @@ ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation orientation)
     // as a click on its arrows or beside its thumb does. It is the one stop of this control
     // in the window's tab order: a focus proxy would make this widget a second stop.
     bar_->setFocusPolicy(Qt::StrongFocus);
+    bar_->installEventFilter(this);
     syncBar();
     connect(bar_, &QScrollBar::valueChanged, this, &ScrollBar::onBarMoved);
 }
@@ -73,7 +75,50 @@ void ScrollBar::setLargeChange(Integer change) {
     syncBar();
 }
 
-void ScrollBar::resizeEvent(QResizeEvent*) { bar_->setGeometry(rect()); }
+void ScrollBar::resizeEvent(QResizeEvent*) {
+    bar_->setGeometry(rect());
+}
+
+std::optional<QAbstractSlider::SliderAction> ScrollBar::actionForKey(int key) const {
+    using Action = QAbstractSlider::SliderAction;
+    // Toward the far end is right (or down), as on the screen; a right-to-left layout draws
+    // a horizontal bar's far end on the left.
+    const bool mirrored = bar_->orientation() == Qt::Horizontal && bar_->isRightToLeft();
+    switch (key) {
+        case Qt::Key_Left:
+            return mirrored ? Action::SliderSingleStepAdd : Action::SliderSingleStepSub;
+        case Qt::Key_Right:
+            return mirrored ? Action::SliderSingleStepSub : Action::SliderSingleStepAdd;
+        case Qt::Key_Up:
+            return Action::SliderSingleStepSub;
+        case Qt::Key_Down:
+            return Action::SliderSingleStepAdd;
+        case Qt::Key_PageUp:
+            return Action::SliderPageStepSub;
+        case Qt::Key_PageDown:
+            return Action::SliderPageStepAdd;
+        case Qt::Key_Home:
+            return Action::SliderToMinimum;
+        case Qt::Key_End:
+            return Action::SliderToMaximum;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool ScrollBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bar_ && event->type() == QEvent::KeyPress) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const bool plain = (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (const auto action = plain ? actionForKey(press->key()) : std::nullopt) {
+            // The same action a click on an arrow or beside the thumb takes, so the change
+            // that follows is the one a click raises.
+            bar_->triggerAction(*action);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 bool ScrollBar::event(QEvent* event) {
     if (event->type() == QEvent::Polish) {

@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <QWidget>
+#include <optional>
 
 #include "animation/Numeric.h"
 
@@ -37,6 +38,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int direction() const { return maximum_ >= minimum_ ? 1 : -1; }
@@ -44,6 +46,9 @@ private:
     Integer clampToRange(int value) const;
     void syncBar();
     void onBarMoved(int position);
+    // What a key does on the focused bar: arrows step by the small change, Page Up and Page
+    // Down by the large change, Home and End go to the near and the far end.
+    std::optional<QAbstractSlider::SliderAction> actionForKey(int key) const;
 
     QScrollBar* bar_;
     Integer value_ = 0;

@@ -12,6 +12,7 @@
 #include "controls/ScrollBar.h"
 #include "media/PlayerControl.h"
 #include "tests/support/TestSupport.h"
+#include "tests/widgets/viewer_window.h"
 
 namespace velmira {
 namespace {
@@ -97,6 +98,101 @@ TEST_F(OpenPanel, TabWalksTheControlsInTheTabOrderOfTheTable) {
     QStringList reversed(expected.rbegin() + 1, expected.rend());
     reversed.append(QStringLiteral("Command1"));
     EXPECT_EQ(backwards, reversed);
+}
+
+TEST_F(OpenPanel, AFocusedPictureBoxShowsItOnItsFrameAndKeepsItsImage) {
+    for (int tick = 0; tick < 50; ++tick) {
+        window.Timer1_Timer();  // the whole roll, into the display area
+    }
+    const Surface drawn = *window.Picture1->image();
+    const QImage before = window.Picture1->grab().toImage();
+    const QColor highlight = window.Picture1->palette().color(QPalette::Active, QPalette::Highlight);
+    ASSERT_NE(before.pixelColor(0, 0), highlight);
+
+    window.Command1->setFocus(Qt::OtherFocusReason);
+    pressTab(Qt::ShiftModifier);  // back from the button to the display area
+    ASSERT_EQ(QApplication::focusWidget(), window.Picture1);
+    const QImage focused = window.Picture1->grab().toImage();
+    for (const QPoint frame : {QPoint(0, 0), QPoint(1, 1), QPoint(320, 264), QPoint(160, 0), QPoint(0, 130)}) {
+        EXPECT_EQ(focused.pixelColor(frame), highlight) << frame.x() << "," << frame.y();
+    }
+    const QRect inner(2, 2, 317, 261);
+    EXPECT_EQ(focused.copy(inner), before.copy(inner));
+    EXPECT_EQ(test::firstDifference(*window.Picture1->image(), drawn), "");
+
+    pressTab();
+    EXPECT_EQ(window.Picture1->grab().toImage(), before);
+}
+
+struct KeyStep {
+    Qt::Key key;
+    int value;  // the bar's value after the key, which is also the picture's left or top
+};
+
+// Presses each key on the focused bar and reads where the bar and the picture stand.
+void pressOnBar(ScrollBar& bar, const std::vector<KeyStep>& steps, const std::function<int()>& place) {
+    bar.bar()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), bar.bar());
+    for (const KeyStep& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(bar.value(), step.value) << QTest::toString(step.key);
+        EXPECT_EQ(place(), step.value) << QTest::toString(step.key);
+    }
+}
+
+TEST(ScrollBarKeys, MoveThePictureAsClicksOnTheBarsDo) {
+    test::ViewerWindow viewer;
+    Form1& window = viewer.form();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.Command1->click();
+    viewer.show("wide.bmp", test::bitmap(800, 600, 24));
+
+    // The first arrow steps by 1, the bar's steps when the window opens; from then on the
+    // range runs from 0 to minus the picture's width, arrows step by 100 and pages by 1000.
+    pressOnBar(*window.HScroll1,
+               {{Qt::Key_Right, -1},
+                {Qt::Key_Right, -101},
+                {Qt::Key_Right, -201},
+                {Qt::Key_PageDown, -800},
+                {Qt::Key_Left, -700},
+                {Qt::Key_PageUp, 0},
+                {Qt::Key_Left, 0},
+                {Qt::Key_End, -800},
+                {Qt::Key_Home, 0}},
+               [&] { return viewer.imagePlace().x(); });
+    EXPECT_EQ(window.HScroll1->maximum(), -800);
+    EXPECT_EQ(window.HScroll1->smallChange(), 100);
+    EXPECT_EQ(window.HScroll1->largeChange(), 1000);
+
+    // The vertical bar's first step gives 1, which the new range 0..-600 brings back to 0.
+    pressOnBar(*window.VScroll1,
+               {{Qt::Key_Down, 0},
+                {Qt::Key_Down, -100},
+                {Qt::Key_PageDown, -600},
+                {Qt::Key_Up, -500},
+                {Qt::Key_Home, 0},
+                {Qt::Key_End, -600}},
+               [&] { return viewer.imagePlace().y(); });
+    EXPECT_EQ(window.VScroll1->maximum(), -600);
+}
+
+TEST(ScrollBarKeys, ThePositionBarRaisesItsChangeFromTheKeyboard) {
+    test::InTempFolder here;
+    Form1 window(AudioOutput::Silent);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.Command1->click();
+    ScrollBar& bar = *window.HScroll2;
+    ASSERT_EQ(bar.maximum(), 32767);
+    bar.bar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar.bar(), Qt::Key_Right);
+    // Its change reads the length of what the player holds: nothing, so the range shrinks
+    // to 0..0 and the value comes back to 0.
+    EXPECT_EQ(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), 0);
 }
 
 }  // namespace
