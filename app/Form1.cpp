@@ -19,6 +19,7 @@
 #include "controls/Timer.h"
 #include "controls/Twips.h"
 #include "media/Playback.h"
+#include "media/PlayerEvents.h"
 #include "media/PlayerControl.h"
 #include "resources/Artwork.h"
 #include "viewer/PictureViewer.h"
@@ -87,7 +88,9 @@ QWidgetList focusStops(QWidget* control, const QWidgetList& controls) {
 
 }  // namespace
 
-Form1::Form1(AudioOutput audio, QWidget* parent) : QWidget(parent) {
+Form1::Form1(AudioOutput audio, QWidget* parent) : Form1(audio, StartUpWatch(), parent) {}
+
+Form1::Form1(AudioOutput audio, const StartUpWatch& watch, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmira"));
     QPalette colors = palette();
@@ -99,6 +102,9 @@ Form1::Form1(AudioOutput audio, QWidget* parent) : QWidget(parent) {
     createControls(audio);
     applyTabOrder();
     connectHandlers();
+    if (watch) {
+        watch(*this);
+    }
     Form_Load();
     Timer1->setEnabled(true);
 }
@@ -243,20 +249,10 @@ void Form1::connectHandlers() {
     connect(HScroll2, &ScrollBar::changed, this, &Form1::HScroll2_Change);
     connect(HScroll1, &ScrollBar::changed, this, &Form1::HScroll1_Change);
     connect(VScroll1, &ScrollBar::changed, this, &Form1::VScroll1_Change);
-    connect(MMControl1, &PlayerControl::controlEvent, this, [this](int number, const QVariantList& arguments) {
-        const QVariant argument = arguments.value(0);
-        switch (PlayerEvent(number)) {
-        case PlayerEvent::BackToStart:
-            MMControl1_Replay(argument);
-            break;
-        case PlayerEvent::Stop:
-            MMControl1_CloseRequest(argument);
-            break;
-        case PlayerEvent::PositionReport:
-            MMControl1_PositionReport();
-            break;
-        }
-    });
+    connectPlayerEvents(*MMControl1, this,
+                        {[this](const QVariant& argument) { MMControl1_Replay(argument); },
+                         [this](const QVariant& argument) { MMControl1_CloseRequest(argument); },
+                         [this] { MMControl1_PositionReport(); }});
 }
 
 void Form1::setRandomSource(RandomSource* source) { random_ = source ? source : &clockRandom_; }
