@@ -2,14 +2,40 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
 
 namespace velmira {
 
+namespace {
+
+// A frame in the highlight colour over a bar that has the focus; the style draws none.
+class FocusFrame : public QWidget {
+public:
+    explicit FocusFrame(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
+        const QRect outer = rect();
+        painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 2), highlight);
+        painter.fillRect(QRect(outer.left(), outer.bottom() - 1, outer.width(), 2), highlight);
+        painter.fillRect(QRect(outer.left(), outer.top(), 2, outer.height()), highlight);
+        painter.fillRect(QRect(outer.right() - 1, outer.top(), 2, outer.height()), highlight);
+    }
+};
+
+}  // namespace
+
 ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation orientation)
-    : QWidget(parent), bar_(new QScrollBar(orientation, this)) {
+    : QWidget(parent), bar_(new QScrollBar(orientation, this)), focusFrame_(new FocusFrame(this)) {
     // The inner bar takes the focus from Tab and from a click and then moves with the keys,
     // as a click on its arrows or beside its thumb does. It is the one stop of this control
     // in the window's tab order: a focus proxy would make this widget a second stop.
@@ -77,6 +103,7 @@ void ScrollBar::setLargeChange(Integer change) {
 
 void ScrollBar::resizeEvent(QResizeEvent*) {
     bar_->setGeometry(rect());
+    focusFrame_->setGeometry(rect());
 }
 
 std::optional<QAbstractSlider::SliderAction> ScrollBar::actionForKey(int key) const {
@@ -107,6 +134,10 @@ std::optional<QAbstractSlider::SliderAction> ScrollBar::actionForKey(int key) co
 }
 
 bool ScrollBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bar_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        focusFrame_->setVisible(event->type() == QEvent::FocusIn);
+        focusFrame_->raise();
+    }
     if (watched == bar_ && event->type() == QEvent::KeyPress) {
         const auto* press = static_cast<QKeyEvent*>(event);
         const bool plain = (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;

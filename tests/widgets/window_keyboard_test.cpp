@@ -113,7 +113,8 @@ TEST_F(OpenPanel, AFocusedPictureBoxShowsItOnItsFrameAndKeepsItsImage) {
     pressTab(Qt::ShiftModifier);  // back from the button to the display area
     ASSERT_EQ(QApplication::focusWidget(), window.Picture1);
     const QImage focused = window.Picture1->grab().toImage();
-    for (const QPoint frame : {QPoint(0, 0), QPoint(1, 1), QPoint(320, 264), QPoint(160, 0), QPoint(0, 130)}) {
+    for (const QPoint frame :
+         {QPoint(0, 0), QPoint(1, 1), QPoint(320, 264), QPoint(160, 0), QPoint(0, 130)}) {
         EXPECT_EQ(focused.pixelColor(frame), highlight) << frame.x() << "," << frame.y();
     }
     const QRect inner(2, 2, 317, 261);
@@ -178,7 +179,7 @@ TEST(ScrollBarKeys, MoveThePictureAsClicksOnTheBarsDo) {
     EXPECT_EQ(window.VScroll1->maximum(), -600);
 }
 
-TEST(ScrollBarKeys, ThePositionBarRaisesItsChangeFromTheKeyboard) {
+TEST(ScrollBarKeys, ThePositionBarShowsTheFocusAndRaisesItsChangeFromTheKeyboard) {
     test::InTempFolder here;
     Form1 window(AudioOutput::Silent);
     window.show();
@@ -187,12 +188,24 @@ TEST(ScrollBarKeys, ThePositionBarRaisesItsChangeFromTheKeyboard) {
     window.Command1->click();
     ScrollBar& bar = *window.HScroll2;
     ASSERT_EQ(bar.maximum(), 32767);
+    // The bar shows that it has the focus with a frame in the highlight colour.
+    const QColor highlight = bar.palette().color(QPalette::Active, QPalette::Highlight);
+    const QPoint edges[] = {QPoint(0, 12), QPoint(160, 1), QPoint(320, 12), QPoint(160, 24)};
+    for (const QPoint edge : edges) {
+        EXPECT_NE(bar.grab().toImage().pixelColor(edge), highlight);
+    }
     bar.bar()->setFocus(Qt::TabFocusReason);
+    for (const QPoint edge : edges) {
+        EXPECT_EQ(bar.grab().toImage().pixelColor(edge), highlight) << edge.x() << "," << edge.y();
+    }
     QTest::keyClick(bar.bar(), Qt::Key_Right);
     // Its change reads the length of what the player holds: nothing, so the range shrinks
     // to 0..0 and the value comes back to 0.
     EXPECT_EQ(bar.maximum(), 0);
     EXPECT_EQ(bar.value(), 0);
+
+    window.Command1->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(bar.grab().toImage().pixelColor(0, 12), highlight);
 }
 
 }  // namespace
