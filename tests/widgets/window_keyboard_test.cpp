@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -131,9 +132,14 @@ struct KeyStep {
 };
 
 // Presses each key on the focused bar and reads where the bar and the picture stand.
-void pressOnBar(ScrollBar& bar, const std::vector<KeyStep>& steps, const std::function<int()>& place) {
+void pressOnBar(ScrollBar& bar, const char* spokenName, const std::vector<KeyStep>& steps,
+                const std::function<int()>& place) {
     bar.bar()->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), bar.bar());
+    // What a screen reader says for the focused bar.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QString::fromUtf8(spokenName));
     for (const KeyStep& step : steps) {
         QTest::keyClick(QApplication::focusWidget(), step.key);
         EXPECT_EQ(bar.value(), step.value) << QTest::toString(step.key);
@@ -152,7 +158,7 @@ TEST(ScrollBarKeys, MoveThePictureAsClicksOnTheBarsDo) {
 
     // The first arrow steps by 1, the bar's steps when the window opens; from then on the
     // range runs from 0 to minus the picture's width, arrows step by 100 and pages by 1000.
-    pressOnBar(*window.HScroll1,
+    pressOnBar(*window.HScroll1, "画像の横位置",
                {{Qt::Key_Right, -1},
                 {Qt::Key_Right, -101},
                 {Qt::Key_Right, -201},
@@ -168,7 +174,7 @@ TEST(ScrollBarKeys, MoveThePictureAsClicksOnTheBarsDo) {
     EXPECT_EQ(window.HScroll1->largeChange(), 1000);
 
     // The vertical bar's first step gives 1, which the new range 0..-600 brings back to 0.
-    pressOnBar(*window.VScroll1,
+    pressOnBar(*window.VScroll1, "画像の縦位置",
                {{Qt::Key_Down, 0},
                 {Qt::Key_Down, -100},
                 {Qt::Key_PageDown, -600},
