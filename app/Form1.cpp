@@ -19,8 +19,8 @@
 #include "controls/Timer.h"
 #include "controls/Twips.h"
 #include "media/Playback.h"
-#include "media/PlayerEvents.h"
 #include "media/PlayerControl.h"
+#include "media/PlayerEvents.h"
 #include "resources/Artwork.h"
 #include "viewer/PictureViewer.h"
 
