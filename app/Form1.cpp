@@ -20,6 +20,7 @@
 #include "controls/Twips.h"
 #include "media/Playback.h"
 #include "media/PlayerControl.h"
+#include "media/PlayerEvents.h"
 #include "resources/Artwork.h"
 #include "viewer/PictureViewer.h"
 
@@ -61,9 +62,35 @@ QRect insideBox(int left, int top, int width, int height) {
     return rectFromTwips(left, top, width, height).translated(PictureBox::kBorder, PictureBox::kBorder);
 }
 
+// The widgets of a control that Tab stops at, in the order they take the focus: the control
+// itself, or for a control made of several widgets (the player's buttons, the bar inside a
+// scroll bar) those widgets; a control inside it (Picture4 in Picture3) has stops of its own.
+// Linking these directly keeps every link: the toolkit drops a link to a widget that
+// cannot take the focus.
+QWidgetList focusStops(QWidget* control, const QWidgetList& controls) {
+    const auto ownerOf = [&controls](QWidget* widget) {
+        while (widget && !controls.contains(widget)) {
+            widget = widget->parentWidget();
+        }
+        return widget;
+    };
+    QWidgetList stops;
+    QWidget* widget = control;
+    do {
+        const bool takesTab = (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        if (takesTab && !widget->focusProxy() && ownerOf(widget) == control) {
+            stops.append(widget);
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != control);
+    return stops;
+}
+
 }  // namespace
 
-Form1::Form1(AudioOutput audio, QWidget* parent) : QWidget(parent) {
+Form1::Form1(AudioOutput audio, QWidget* parent) : Form1(audio, StartUpWatch(), parent) {}
+
+Form1::Form1(AudioOutput audio, const StartUpWatch& watch, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmira"));
     QPalette colors = palette();
@@ -75,6 +102,9 @@ Form1::Form1(AudioOutput audio, QWidget* parent) : QWidget(parent) {
     createControls(audio);
     applyTabOrder();
     connectHandlers();
+    if (watch) {
+        watch(*this);
+    }
     Form_Load();
     Timer1->setEnabled(true);
 }
@@ -189,15 +219,19 @@ void Form1::createControls(AudioOutput audio) {
 }
 
 void Form1::applyTabOrder() {
-    // Tab indices 0..18; the labels hold places but never take the focus.
-    const QList<QWidget*> order{Picture1, Command1, Picture2, MMControl1, Drive2, Dir2,   File2,  Combo2,
-                                Picture3, HScroll1, VScroll1, Picture4,   HScroll2, Drive1, Combo1, Dir1,
-                                File1};
-    for (PictureBox* box : {Picture1, Picture2, Picture3, Picture4}) {
-        box->setFocusPolicy(Qt::NoFocus);
+    // Picture boxes take the focus like the other controls; the title box is never shown.
+    Picture2->setFocusPolicy(Qt::NoFocus);
+    // The order in which Tab walks the controls. The labels hold places 1, 3 and 9 but take
+    // no focus, and the player's own buttons take turns inside its place 4.
+    const QWidgetList order{Picture1, Command1, MMControl1, Drive2,   Dir2,     File2,
+                            Combo2,   Picture3, HScroll1,   VScroll1, Picture4, HScroll2,
+                            Drive1,   Combo1,   Dir1,       File1};
+    QWidgetList stops;
+    for (QWidget* control : order) {
+        stops.append(focusStops(control, order));
     }
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        setTabOrder(stops[i - 1], stops[i]);
     }
 }
 
@@ -215,20 +249,10 @@ void Form1::connectHandlers() {
     connect(HScroll2, &ScrollBar::changed, this, &Form1::HScroll2_Change);
     connect(HScroll1, &ScrollBar::changed, this, &Form1::HScroll1_Change);
     connect(VScroll1, &ScrollBar::changed, this, &Form1::VScroll1_Change);
-    connect(MMControl1, &PlayerControl::controlEvent, this, [this](int number, const QVariantList& arguments) {
-        const QVariant argument = arguments.value(0);
-        switch (PlayerEvent(number)) {
-        case PlayerEvent::BackToStart:
-            MMControl1_Replay(argument);
-            break;
-        case PlayerEvent::Stop:
-            MMControl1_CloseRequest(argument);
-            break;
-        case PlayerEvent::PositionReport:
-            MMControl1_PositionReport();
-            break;
-        }
-    });
+    connectPlayerEvents(*MMControl1, this,
+                        {[this](const QVariant& argument) { MMControl1_Replay(argument); },
+                         [this](const QVariant& argument) { MMControl1_CloseRequest(argument); },
+                         [this] { MMControl1_PositionReport(); }});
 }
 
 void Form1::setRandomSource(RandomSource* source) { random_ = source ? source : &clockRandom_; }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "animation/AnimationState.h"
 #include "animation/Driver.h"
@@ -30,6 +32,10 @@ class Form1 : public QWidget, public AnimationState, private PanelState {
     Q_OBJECT
 public:
     explicit Form1(AudioOutput audio = AudioOutput::Automatic, QWidget* parent = nullptr);
+    // Tests watch the start-up: watch runs once the controls are made and wired, right
+    // before the start-up handler.
+    using StartUpWatch = std::function<void(Form1&)>;
+    Form1(AudioOutput audio, const StartUpWatch& watch, QWidget* parent = nullptr);
     ~Form1() override;
 
     // The controls, under their names.

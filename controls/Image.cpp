@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "controls/Windowless.h"
+
 namespace velmira {
 
 Image::Image(QWidget* parent) : QWidget(parent) {
@@ -17,6 +19,16 @@ void Image::setPicture(const QImage& picture) {
 void Image::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
+}
+
+void Image::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    clipToContainer(*this);
+}
+
+void Image::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    clipToContainer(*this);
 }
 
 }  // namespace velmira

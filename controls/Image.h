@@ -5,7 +5,8 @@
 
 namespace velmira {
 
-// A windowless picture: it takes no input and is drawn over its container.
+// A windowless picture: it takes no input and is drawn over its container, and only within
+// its inner area when the container is a picture box.
 class Image : public QWidget {
     Q_OBJECT
 public:
@@ -15,6 +16,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QImage picture_;

@@ -1,5 +1,7 @@
 #include "controls/Label.h"
 
+#include "controls/Windowless.h"
+
 namespace velmira {
 
 Label::Label(QWidget* parent, const QString& caption, const QColor& text, LabelBackground background,
@@ -14,6 +16,16 @@ Label::Label(QWidget* parent, const QString& caption, const QColor& text, LabelB
     colors.setColor(QPalette::Window, backgroundColor);
     setPalette(colors);
     setAutoFillBackground(background == LabelBackground::Opaque);
+}
+
+void Label::moveEvent(QMoveEvent* event) {
+    QLabel::moveEvent(event);
+    clipToContainer(*this);
+}
+
+void Label::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    clipToContainer(*this);
 }
 
 }  // namespace velmira

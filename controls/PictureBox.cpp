@@ -22,6 +22,7 @@ std::int32_t nextHandle() {
 
 PictureBox::PictureBox(QWidget* parent, PersistentImage persistent) : QWidget(parent), handle_(nextHandle()) {
     registry().insert(handle_, this);
+    setFocusPolicy(Qt::StrongFocus);
     // A box inside another box shows only within that box's frame; the parent paints what
     // lies under the rest of it.
     if (!qobject_cast<PictureBox*>(parent)) {
@@ -121,11 +122,18 @@ void PictureBox::paintEvent(QPaintEvent* event) {
         return;
     }
     const QRect outer = rect();
-    // The sunken frame: dark on the top and left, light on the bottom and right.
-    painter.fillRect(outer, palette().color(QPalette::Light));
-    painter.fillRect(QRect(0, 0, outer.width() - 1, outer.height() - 1), palette().color(QPalette::Dark));
-    painter.fillRect(QRect(1, 1, outer.width() - 2, outer.height() - 2), palette().color(QPalette::Midlight));
-    painter.fillRect(QRect(1, 1, outer.width() - 3, outer.height() - 3), palette().color(QPalette::Shadow));
+    if (hasFocus()) {
+        // A box with the focus shows it on its frame; what is drawn inside stays as it is.
+        painter.fillRect(outer, palette().color(QPalette::Active, QPalette::Highlight));
+    } else {
+        // The sunken frame: dark on the top and left, light on the bottom and right.
+        painter.fillRect(outer, palette().color(QPalette::Light));
+        painter.fillRect(QRect(0, 0, outer.width() - 1, outer.height() - 1), palette().color(QPalette::Dark));
+        painter.fillRect(QRect(1, 1, outer.width() - 2, outer.height() - 2),
+                         palette().color(QPalette::Midlight));
+        painter.fillRect(QRect(1, 1, outer.width() - 3, outer.height() - 3),
+                         palette().color(QPalette::Shadow));
+    }
 
     const QRect inner(kBorder, kBorder, innerSize().width(), innerSize().height());
     painter.setClipRect(inner, Qt::IntersectClip);

@@ -1,14 +1,46 @@
 #include "controls/ScrollBar.h"
 
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
 
 namespace velmira {
 
+namespace {
+
+// A frame in the highlight colour over a bar that has the focus; the style draws none.
+class FocusFrame : public QWidget {
+public:
+    explicit FocusFrame(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
+        const QRect outer = rect();
+        painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 2), highlight);
+        painter.fillRect(QRect(outer.left(), outer.bottom() - 1, outer.width(), 2), highlight);
+        painter.fillRect(QRect(outer.left(), outer.top(), 2, outer.height()), highlight);
+        painter.fillRect(QRect(outer.right() - 1, outer.top(), 2, outer.height()), highlight);
+    }
+};
+
+}  // namespace
+
 ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation orientation)
-    : QWidget(parent), bar_(new QScrollBar(orientation, this)) {
-    setFocusProxy(bar_);
+    : QWidget(parent), bar_(new QScrollBar(orientation, this)), focusFrame_(new FocusFrame(this)) {
+    // The inner bar takes the focus from Tab and from a click and then moves with the keys,
+    // as a click on its arrows or beside its thumb does. It is the one stop of this control
+    // in the window's tab order: a focus proxy would make this widget a second stop.
+    bar_->setFocusPolicy(Qt::StrongFocus);
+    bar_->installEventFilter(this);
     syncBar();
     connect(bar_, &QScrollBar::valueChanged, this, &ScrollBar::onBarMoved);
 }
@@ -69,6 +101,63 @@ void ScrollBar::setLargeChange(Integer change) {
     syncBar();
 }
 
-void ScrollBar::resizeEvent(QResizeEvent*) { bar_->setGeometry(rect()); }
+void ScrollBar::resizeEvent(QResizeEvent*) {
+    bar_->setGeometry(rect());
+    focusFrame_->setGeometry(rect());
+}
+
+std::optional<QAbstractSlider::SliderAction> ScrollBar::actionForKey(int key) const {
+    using Action = QAbstractSlider::SliderAction;
+    // Toward the far end is right (or down), as on the screen; a right-to-left layout draws
+    // a horizontal bar's far end on the left.
+    const bool mirrored = bar_->orientation() == Qt::Horizontal && bar_->isRightToLeft();
+    switch (key) {
+        case Qt::Key_Left:
+            return mirrored ? Action::SliderSingleStepAdd : Action::SliderSingleStepSub;
+        case Qt::Key_Right:
+            return mirrored ? Action::SliderSingleStepSub : Action::SliderSingleStepAdd;
+        case Qt::Key_Up:
+            return Action::SliderSingleStepSub;
+        case Qt::Key_Down:
+            return Action::SliderSingleStepAdd;
+        case Qt::Key_PageUp:
+            return Action::SliderPageStepSub;
+        case Qt::Key_PageDown:
+            return Action::SliderPageStepAdd;
+        case Qt::Key_Home:
+            return Action::SliderToMinimum;
+        case Qt::Key_End:
+            return Action::SliderToMaximum;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool ScrollBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bar_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        focusFrame_->setVisible(event->type() == QEvent::FocusIn);
+        focusFrame_->raise();
+    }
+    if (watched == bar_ && event->type() == QEvent::KeyPress) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const bool plain = (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (const auto action = plain ? actionForKey(press->key()) : std::nullopt) {
+            // The same action a click on an arrow or beside the thumb takes, so the change
+            // that follows is the one a click raises.
+            bar_->triggerAction(*action);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ScrollBar::event(QEvent* event) {
+    if (event->type() == QEvent::Polish) {
+        // The inner bar is what takes the focus, so it is what a screen reader names.
+        bar_->setAccessibleName(accessibleName());
+        bar_->setAccessibleDescription(accessibleDescription());
+    }
+    return QWidget::event(event);
+}
 
 }  // namespace velmira

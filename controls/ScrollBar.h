@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <QWidget>
+#include <optional>
 
 #include "animation/Numeric.h"
 
@@ -36,6 +37,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int direction() const { return maximum_ >= minimum_ ? 1 : -1; }
@@ -43,8 +46,12 @@ private:
     Integer clampToRange(int value) const;
     void syncBar();
     void onBarMoved(int position);
+    // What a key does on the focused bar: arrows step by the small change, Page Up and Page
+    // Down by the large change, Home and End go to the near and the far end.
+    std::optional<QAbstractSlider::SliderAction> actionForKey(int key) const;
 
     QScrollBar* bar_;
+    QWidget* focusFrame_;
     Integer value_ = 0;
     Integer minimum_ = 0;
     Integer maximum_ = 32767;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the media tests share: the sample files of each type, and a media pane of its own
-// (file list, player, display area, position bar) wired as the window wires it.
+// (file list, player, display area, position bar) whose player events go through the
+// window's own dispatch.
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "controls/ScrollBar.h"
 #include "media/Playback.h"
 #include "media/PlayerControl.h"
+#include "media/PlayerEvents.h"
 #include "tests/support/TestSupport.h"
 #include "tools/samples/Samples.h"
 
@@ -95,20 +97,10 @@ public:
         files->setPath(folder);
         player->setDispatchProperty(DispatchId::NotifyInterval, 10000);
         player->setDispatchProperty(DispatchId::NotifyInterval, 100);
-        QObject::connect(player, &PlayerControl::controlEvent, window.get(),
-                         [this](int number, const QVariantList&) {
-                             switch (PlayerEvent(number)) {
-                                 case PlayerEvent::BackToStart:
-                                     playback.replay();
-                                     break;
-                                 case PlayerEvent::Stop:
-                                     playback.closeRequest();
-                                     break;
-                                 case PlayerEvent::PositionReport:
-                                     playback.positionReport();
-                                     break;
-                             }
-                         });
+        connectPlayerEvents(*player, window.get(),
+                            {[this](const QVariant&) { playback.replay(); },
+                             [this](const QVariant&) { playback.closeRequest(); },
+                             [this] { playback.positionReport(); }});
         QObject::connect(bar, &ScrollBar::changed, window.get(), [this] { playback.positionBarChange(); });
         window->resize(450, 510);
         window->show();

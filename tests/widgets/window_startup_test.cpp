@@ -1,8 +1,11 @@
-#include <QApplication>
-#include <QEvent>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QSet>
+#include <QTest>
+#include <algorithm>
 
 #include "animation/Raster.h"
 #include "app/Form1.h"
@@ -24,43 +27,93 @@
 namespace velmira {
 namespace {
 
-// Records, in order, every visibility switch of the watched controls, with what the player
-// held at that moment.
-class VisibilityLog : public QObject {
+// Every control of the window that can be shown or hidden, by its name.
+const char* const kControlNames[] = {"Picture1",   "imggirl",  "Label3",   "Picture2", "Command1",
+                                     "MMControl1", "Drive1",   "Dir1",     "File1",    "Combo1",
+                                     "HScroll2",   "Label4",   "Drive2",   "Dir2",     "File2",
+                                     "Combo2",     "Picture3", "Picture4", "HScroll1", "VScroll1"};
+
+// Records, in order, every visibility switch of the window's controls and every property
+// the player is given.
+class ToggleLog : public QObject {
 public:
-    VisibilityLog(const QList<QWidget*>& controls, PlayerControl* player) : player_(player) {
-        for (QWidget* control : controls) {
-            control->installEventFilter(this);
+    explicit ToggleLog(Form1& window) {
+        for (const char* name : kControlNames) {
+            auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+            EXPECT_NE(control, nullptr) << name;
+            if (control) {
+                control->installEventFilter(this);
+            }
         }
-        player->installEventFilter(this);
+        connect(window.MMControl1, &PlayerControl::propertyWritten, this,
+                [this](DispatchId id, const QVariant& value) {
+                    const quint32 number = quint32(id);
+                    const QString shown = number >= 0x80000000u ? QStringLiteral("0x%1").arg(number, 0, 16)
+                                                                : QString::number(number);
+                    entries.append(QStringLiteral("MMControl1 %1 = %2").arg(shown, value.toString()));
+                });
     }
     QStringList entries;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
-            QString entry = QStringLiteral("%1 %2").arg(watched->objectName(),
-                                                        event->type() == QEvent::ShowToParent ? "on" : "off");
-            if (watched == player_) {
-                entry += QStringLiteral(" file=%1 open=%2")
-                             .arg(player_->fileName())
-                             .arg(player_->engineState() != EngineState::Closed ? "true" : "false");
-            }
-            entries.append(entry);
+            entries.append(watched->objectName() + (event->type() == QEvent::ShowToParent ? " on" : " off"));
         }
         return false;
     }
-
-private:
-    PlayerControl* player_;
 };
 
-QStringList names(const QList<QWidget*>& controls, const char* state) {
+QStringList switched(const QStringList& names, const char* state) {
     QStringList result;
-    for (QWidget* control : controls) {
-        result.append(control->objectName() + QLatin1Char(' ') + QLatin1String(state));
+    for (const QString& name : names) {
+        result.append(name + QLatin1Char(' ') + QLatin1String(state));
     }
     return result;
+}
+
+// Counts the times a widget is painted.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// Text drawn in yellow, smoothed into its background: red and green well above blue.
+bool hasYellowInk(const QSet<QRgb>& colours) {
+    for (const QRgb colour : colours) {
+        if (std::min(qRed(colour), qGreen(colour)) - qBlue(colour) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString entriesOf(const FilterBox& box) {
+    QStringList entries;
+    for (int i = 0; i < box.count(); ++i) {
+        entries.append(box.itemText(i));
+    }
+    return entries.join(QLatin1Char(','));
+}
+
+// The colours seen in a part of a rendered widget.
+QSet<QRgb> coloursIn(const QImage& image, const QRect& area) {
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            colours.insert(image.pixel(x, y) | 0xFF000000u);
+        }
+    }
+    return colours;
 }
 
 TEST(WindowStartUp, ShowsOnlyTheButtonOnBlackWithFocus) {
@@ -95,16 +148,16 @@ TEST(WindowStartUp, ControlsStandWhereTheTableSays) {
         QWidget* control;
         QRect pixels;
     } table[] = {
-        {window.Picture1, {0, 0, 321, 265}},    {window.Picture2, {8, 40, 144, 56}},
-        {window.Command1, {0, 480, 49, 49}},    {window.MMControl1, {48, 480, 274, 49}},
-        {window.Drive1, {0, 264, 153, 19}},     {window.Dir1, {0, 288, 153, 149}},
-        {window.File1, {152, 264, 169, 193}},   {window.Combo1, {0, 440, 153, 19}},
-        {window.HScroll2, {0, 456, 321, 25}},   {window.Label4, {48, 536, 241, 9}},
-        {window.Drive2, {0, 552, 153, 19}},     {window.Dir2, {0, 576, 153, 123}},
-        {window.File2, {152, 552, 169, 171}},   {window.Combo2, {0, 704, 153, 19}},
-        {window.Picture3, {320, 0, 685, 701}},  {window.HScroll1, {320, 704, 689, 17}},
-        {window.VScroll1, {1008, 0, 17, 705}},  {window.Picture4, {2, 2, 57, 49}},
-        {window.imggirl, {122, 98, 100, 50}},   {window.Label3, {42, 250, 233, 17}},
+        {window.Picture1, {0, 0, 321, 265}},   {window.Picture2, {8, 40, 144, 56}},
+        {window.Command1, {0, 480, 49, 49}},   {window.MMControl1, {48, 480, 274, 49}},
+        {window.Drive1, {0, 264, 153, 19}},    {window.Dir1, {0, 288, 153, 149}},
+        {window.File1, {152, 264, 169, 193}},  {window.Combo1, {0, 440, 153, 19}},
+        {window.HScroll2, {0, 456, 321, 25}},  {window.Label4, {48, 536, 241, 9}},
+        {window.Drive2, {0, 552, 153, 19}},    {window.Dir2, {0, 576, 153, 123}},
+        {window.File2, {152, 552, 169, 171}},  {window.Combo2, {0, 704, 153, 19}},
+        {window.Picture3, {320, 0, 685, 701}}, {window.HScroll1, {320, 704, 689, 17}},
+        {window.VScroll1, {1008, 0, 17, 705}}, {window.Picture4, {2, 2, 57, 49}},
+        {window.imggirl, {122, 98, 100, 50}},  {window.Label3, {42, 250, 233, 17}},
     };
     for (const auto& row : table) {
         EXPECT_EQ(row.control->geometry(), row.pixels) << row.control->objectName().toStdString();
@@ -124,34 +177,156 @@ TEST(WindowStartUp, ControlsStandWhereTheTableSays) {
     EXPECT_DOUBLE_EQ(window.Drive2->font().pointSizeF(), 8.25);
 }
 
+TEST(WindowStartUp, GivesThePlayerItsTwoSettingsAroundTheBrowsers) {
+    test::InTempFolder here;
+    QStringList log;
+    Form1 window(AudioOutput::Silent, [&log](Form1& form) {
+        // What each browser holds when the player is given a setting.
+        const auto browsers = [&form] {
+            return QStringLiteral("Combo1 %1 [%2] File1 %3; Combo2 %4 [%5] File2 %6")
+                .arg(form.Combo1->text(), entriesOf(*form.Combo1), form.File1->pattern(), form.Combo2->text(),
+                     entriesOf(*form.Combo2), form.File2->pattern());
+        };
+        QObject::connect(
+            form.MMControl1, &PlayerControl::propertyWritten, &form,
+            [&log, browsers](DispatchId id, const QVariant& value) {
+                log.append(QStringLiteral("%1 = %2 | ").arg(int(id)).arg(value.toInt()) + browsers());
+            });
+        QObject::connect(form.Combo1, &FilterBox::changed, &form,
+                         [&log] { log.append(QStringLiteral("Combo1")); });
+        QObject::connect(form.Combo2, &FilterBox::changed, &form,
+                         [&log] { log.append(QStringLiteral("Combo2")); });
+    });
+    const QStringList expected{
+        QStringLiteral(
+            "45 = 10000 | Combo1 Combo1 [] File1 ; Combo2 Combo2 [] File2 *.bmp;*.ico;*.jpg;*.gif"),
+        QStringLiteral("Combo1"),
+        QStringLiteral("Combo2"),
+        QStringLiteral(
+            "45 = 100 | Combo1 *.wav;*.avi;*.mpg;*.mov;*.asf;*.mid [*.wav;*.avi;*.mpg;*.mov;*.asf;*.mid,*.*] "
+            "File1 *.wav;*.avi;*.mpg;*.mov;*.asf;*.mid; Combo2 *.jpg;*.jpeg;*.bmp;*.gif "
+            "[*.jpg;*.jpeg;*.bmp;*.gif,*.*] File2 *.jpg;*.jpeg;*.bmp;*.gif"),
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(window.effectNo, kIdle);
+}
+
+TEST(WindowStartUp, LabelsAndFontsAsTheTableGivesThem) {
+    test::InTempFolder here;
+    Form1 window(AudioOutput::Silent);
+    const QColor yellow(255, 255, 0);
+    const struct {
+        Label* label;
+        bool opaque;
+    } labels[] = {{window.Label3, true}, {window.Label4, false}};
+    for (const auto& row : labels) {
+        SCOPED_TRACE(row.label->objectName().toStdString());
+        EXPECT_EQ(row.label->palette().color(QPalette::WindowText), yellow);
+        EXPECT_EQ(row.label->autoFillBackground(), row.opaque);
+        if (row.opaque) {
+            EXPECT_EQ(row.label->palette().color(QPalette::Window), QColor(Qt::black));
+        }
+        EXPECT_EQ(row.label->focusPolicy(), Qt::NoFocus);
+    }
+    const struct {
+        QWidget* control;
+        const char* face;
+    } fonts[] = {
+        {window.Label3, "ＭＳ ゴシック"}, {window.Label4, "ＭＳ ゴシック"}, {window.Drive1, "ＭＳ ゴシック"},
+        {window.Dir1, "ＭＳ ゴシック"},   {window.File1, "ＭＳ ゴシック"},  {window.Combo1, "ＭＳ ゴシック"},
+        {window.Drive2, "ＦＡ ぽぽる"},   {window.Dir2, "ＭＳ ゴシック"},   {window.File2, "ＭＳ ゴシック"},
+        {window.Combo2, "ＭＳ ゴシック"},
+    };
+    for (const auto& row : fonts) {
+        SCOPED_TRACE(row.control->objectName().toStdString());
+        const QFont font = row.control->font();
+        EXPECT_EQ(font.families().value(0), QString::fromUtf8(row.face));
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), 8.25);
+        EXPECT_EQ(font.weight(), QFont::Weight(400));
+        EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut());
+    }
+
+    // As seen: Label3 hides what lies under it, yellow on black; Label4 lets the window's
+    // background show around its yellow text.
+    window.show();
+    window.Command1->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.effectNo = kIdle;
+    window.Picture1->image()->fill(0xFFFFFFFFu);
+    window.Picture1->refresh();
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    const QImage shown = window.grab().toImage();
+    const QSet<QRgb> underLabel3 = coloursIn(
+        shown, window.Label3->geometry().translated(window.Picture1->pos()) & QRect(2, 2, 317, 261));
+    EXPECT_TRUE(hasYellowInk(underLabel3));
+    EXPECT_TRUE(underLabel3.contains(QColor(Qt::black).rgb()));
+    EXPECT_FALSE(underLabel3.contains(QColor(Qt::white).rgb()));
+    const QSet<QRgb> underLabel4 = coloursIn(shown, window.Label4->geometry());
+    EXPECT_TRUE(hasYellowInk(underLabel4));
+    EXPECT_TRUE(underLabel4.contains(QColor(Qt::white).rgb()));
+}
+
+TEST(WindowStartUp, Label3StaysInsideTheDisplayAreasFrame) {
+    test::InTempFolder here;
+    Form1 window(AudioOutput::Silent);
+    window.show();
+    window.Command1->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Label3 covers rows 250..266 of the box, whose last two rows are the bottom of the frame:
+    // there the frame shows as it does beside the label.
+    const QImage box = window.Picture1->grab().toImage();
+    for (const int row : {263, 264}) {
+        for (const int x : {42, 150, 274}) {
+            EXPECT_EQ(box.pixelColor(x, row), box.pixelColor(300, row)) << x << "," << row;
+        }
+    }
+    EXPECT_EQ(box.pixelColor(150, 262), QColor(Qt::black));  // its last row inside the frame
+}
+
 TEST(PanelToggle, OpensAndClosesInTheOrdersOfBothColumns) {
     test::InTempFolder here;
     ASSERT_EQ(samples::writeChimeWav(here.folder().file("kiken.wav"), 0.3), "");
     Form1 window(AudioOutput::Silent);
     window.show();
-    VisibilityLog log(window.panelOpeningOrder(), window.MMControl1);
+    ToggleLog log(window);
 
     window.Command1->click();
-    QStringList expected = names(window.panelOpeningOrder(), "on");
-    expected.append(QStringLiteral("MMControl1 on file= open=false"));
+    QStringList expected =
+        switched({"imggirl", "Label3", "Drive1", "Dir1", "Combo1", "File1", "HScroll2", "Drive2", "Dir2",
+                  "Combo2", "File2", "Picture3", "Picture1", "Label4", "HScroll1", "VScroll1"},
+                 "on");
+    expected << QStringLiteral("MMControl1 0x80010007 = true") << QStringLiteral("MMControl1 on")
+             << QStringLiteral("MMControl1 22 = kiken.wav") << QStringLiteral("MMControl1 23 = open")
+             << QStringLiteral("MMControl1 23 = play");
     EXPECT_EQ(log.entries, expected);
-    EXPECT_EQ(window.MMControl1->fileName(), QStringLiteral("kiken.wav"));
     EXPECT_NE(window.MMControl1->engineState(), EngineState::Closed);
-    EXPECT_EQ(window.effectNo, 2);
-    EXPECT_EQ(window.frameNo, 0);
-    EXPECT_TRUE(window.Picture1->isVisible());
     EXPECT_TRUE(window.Picture4->isVisible());
 
     log.entries.clear();
     window.Command1->click();
-    expected = names(window.panelClosingOrder(), "off");
-    // The player is closed before it is hidden.
-    expected.append(QStringLiteral("MMControl1 off file=kiken.wav open=false"));
+    expected = switched({"imggirl", "Label3", "Drive1", "Dir1", "Combo1", "File1", "Drive2", "Dir2", "Combo2",
+                         "File2", "Picture1", "Label4", "Picture3", "HScroll1", "VScroll1", "HScroll2"},
+                        "off");
+    expected << QStringLiteral("MMControl1 23 = close") << QStringLiteral("MMControl1 0x80010007 = false")
+             << QStringLiteral("MMControl1 off");
     EXPECT_EQ(log.entries, expected);
-    EXPECT_EQ(window.effectNo, 2);
-    EXPECT_EQ(window.frameNo, 0);
+    EXPECT_EQ(window.MMControl1->engineState(), EngineState::Closed);
     EXPECT_TRUE(window.Command1->isVisible());
-    EXPECT_FALSE(window.Picture1->isVisible());
+}
+
+TEST(PanelToggle, TheClickedIndexBecomesTheEffectNumber) {
+    test::InTempFolder here;
+    Form1 window(AudioOutput::Silent);
+    window.Command1->click();
+    EXPECT_EQ(window.effectNo, 2);  // the window's one element
+    for (const Integer index : {Integer(0), Integer(7), Integer(11), Integer(12), Integer(-2)}) {
+        window.frameNo = 33;
+        window.Command1_Click(index);
+        EXPECT_EQ(window.effectNo, index);
+        EXPECT_EQ(window.frameNo, 0);
+    }
 }
 
 TEST(PanelToggle, TheRollRunsIntoTheDisplayAreaOverFiftyTicks) {
@@ -174,10 +349,25 @@ TEST(PanelToggle, TheRollRunsIntoTheDisplayAreaOverFiftyTicks) {
         }
         ASSERT_EQ(shown.pixel(90 + x, 0), title.pixel(x, 1));
     }
-    // Idle ticks leave the picture as it is.
+    // Idle ticks draw nothing and refresh nothing: the screen keeps the last frame.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);  // the last frame reaches the screen
+    PaintCount paints(window.Picture1);
     const Surface before = shown;
-    window.Timer1_Timer();
+    for (int i = 0; i < 3; ++i) {
+        window.Timer1_Timer();
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(paints.count, 0);
     EXPECT_EQ(test::firstDifference(shown, before), "");
+    // An effect number outside 0..11 clears the stage and refreshes, and frameNo stays.
+    window.effectNo = 12;
+    window.Timer1_Timer();
+    QTest::qWait(20);
+    EXPECT_GE(paints.count, 1);
+    EXPECT_EQ(test::firstDifference(shown, Surface(317, 261)), "");
+    EXPECT_EQ(window.frameNo, 50);
+    window.effectNo = kIdle;
 
     // Closing runs the roll again into the hidden display area, which ends black.
     window.Command1->click();
