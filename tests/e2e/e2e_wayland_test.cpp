@@ -1,0 +1,150 @@
+// The real program under a Wayland compositor of the test's own: weston on its headless
+// back end, drawing with pixman so that its screenshots hold what clients show.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/Desktop.h"
+#include "tests/support/TestSupport.h"
+
+namespace velmira::e2e {
+namespace {
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 1024;
+// The window opens at 379 × 725, black but for its button at 0, 480, 49 × 49.
+constexpr int kWindowWidth = 379, kWindowHeight = 725;
+constexpr int kButtonX = 0, kButtonY = 480, kButtonSize = 49;
+
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The rectangle of the rows that hold a long run of pure black, bounding those runs: the
+// window's client area, and not the black of the compositor's small icons.
+struct Box {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+Box blackBox(const QImage& screen) {
+    constexpr int kLongRun = 100;
+    int left = screen.width(), top = screen.height(), right = -1, bottom = -1;
+    for (int y = 0; y < screen.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < screen.width();) {
+            int end = x;
+            while (end < screen.width() && (row[end] & 0xFFFFFFu) == 0) {
+                ++end;
+            }
+            if (end - x >= kLongRun) {
+                left = std::min(left, x);
+                right = std::max(right, end - 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            x = end + 1;
+        }
+    }
+    return right < 0 ? Box{} : Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+class Wayland : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runtime = folder.file("run");
+        std::filesystem::create_directory(runtime);
+        chmod(runtime.c_str(), 0700);
+        shots = folder.file("shots");
+        std::filesystem::create_directory(shots);
+        compositor = std::make_unique<Process>(
+            std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
+                                     "--width=" + std::to_string(kScreenWidth),
+                                     "--height=" + std::to_string(kScreenHeight), "--socket=" + kSocket,
+                                     "--idle-time=0", "--log=" + folder.file("weston.log")},
+            folder.path(), std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime});
+        for (int i = 0; i < 250 && !std::filesystem::exists(runtime + "/" + kSocket) && compositor->running();
+             ++i) {
+            sleepMs(20);
+        }
+        if (!std::filesystem::exists(runtime + "/" + kSocket)) {
+            GTEST_SKIP() << "weston could not start on this machine (is the package weston installed?): "
+                         << readText(folder.file("weston.log"));
+        }
+    }
+
+    // What a Wayland client needs, and nothing of an X server to fall back to.
+    std::vector<std::string> environment() const {
+        return {"XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=" + kSocket,
+                "QT_QPA_PLATFORM=wayland",    "DISPLAY=",
+                "HOME=" + folder.path(),      "XDG_CONFIG_HOME=" + folder.file("config")};
+    }
+
+    // A screenshot through weston's own screenshooter; a null image when none could be taken.
+    QImage screenshot() {
+        for (const auto& old : std::filesystem::directory_iterator(shots)) {
+            std::filesystem::remove(old.path());
+        }
+        capture({"sh", "-c", "cd \"$0\" && exec weston-screenshooter", shots}, environment());
+        for (const auto& shot : std::filesystem::directory_iterator(shots)) {
+            return QImage(QString::fromStdString(shot.path().string())).convertToFormat(QImage::Format_RGB32);
+        }
+        return {};
+    }
+
+    const std::string kSocket = "wayland-velmira";
+    test::TempFolder folder;
+    std::string runtime, shots;
+    std::unique_ptr<Process> compositor;
+};
+
+TEST_F(Wayland, TheWindowComesUpAndStaysAtItsOpeningSize) {
+    const std::string errors = folder.file("velmira.stderr");
+    Process program({"sh", "-c", "exec \"$0\" 2>\"$1\"", VELMIRA_BINARY, errors}, folder.path(),
+                    environment());
+
+    // The window is up once the screen shows its black client area of the opening size.
+    QImage screen;
+    Box box;
+    for (int i = 0; i < 100 && program.running(); ++i) {
+        screen = screenshot();
+        ASSERT_FALSE(screen.isNull()) << "weston-screenshooter took no screenshot";
+        box = blackBox(screen);
+        if (box.width == kWindowWidth && box.height == kWindowHeight) {
+            break;
+        }
+        sleepMs(100);
+    }
+    const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/Wayland";
+    std::filesystem::create_directories(artifacts);
+    screen.save(QString::fromStdString(artifacts + "/window.png"));
+    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << readText(errors);
+    ASSERT_EQ(box.width, kWindowWidth) << "no window of the opening size on the screen (" << artifacts << ")";
+    ASSERT_EQ(box.height, kWindowHeight);
+
+    // Its button is drawn, lighter than the black around it, at its place in the window.
+    const QRgb button = screen.pixel(box.left + kButtonX + kButtonSize / 2, box.top + kButtonY + 4);
+    EXPECT_GT(qGray(button), 128) << "the button's face at the window's 24, 484 is " << std::hex << button;
+    EXPECT_EQ(screen.pixel(box.left + kButtonX + kButtonSize + 4, box.top + kButtonY + 4) & 0xFFFFFFu, 0u);
+
+    // A second later it is still there and still running: it keeps answering the compositor.
+    sleepMs(1000);
+    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << readText(errors);
+    const Box later = blackBox(screenshot());
+    EXPECT_EQ(later.left, box.left);
+    EXPECT_EQ(later.width, kWindowWidth);
+}
+
+}  // namespace
+}  // namespace velmira::e2e
