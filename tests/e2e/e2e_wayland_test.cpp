@@ -117,7 +117,8 @@ TEST_F(Wayland, TheWindowComesUpAndStaysAtItsOpeningSize) {
     // The window is up once the screen shows its black client area of the opening size.
     QImage screen;
     Box box;
-    for (int i = 0; i < 100 && program.running(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (program.running() && std::chrono::steady_clock::now() < until) {
         screen = screenshot();
         ASSERT_FALSE(screen.isNull()) << "weston-screenshooter took no screenshot";
         box = blackBox(screen);

@@ -62,9 +62,17 @@ void writeWhole(int descriptor, const char* data, std::size_t size) {
 }  // namespace
 
 bool isDecoderChatter(std::string_view line) {
-    // Qt's image handlers log under qt.gui.imageio and its subcategories (.jpeg and so on).
-    return startsWith(line, "libpng error: ") || startsWith(line, "libpng warning: ") ||
-           startsWith(line, "qt.gui.imageio: ") || startsWith(line, "qt.gui.imageio.");
+    // Qt's image handlers log under qt.gui.imageio and its subcategories (.jpeg and so on),
+    // the plug-ins for further formats under qt.imageformats or in their own words.
+    constexpr std::string_view prefixes[] = {
+        "libpng error: ",   "libpng warning: ", "qt.gui.imageio: ", "qt.gui.imageio.",
+        "qt.imageformats.", "MNG error ",       "QICNSHandler::"};
+    for (std::string_view prefix : prefixes) {
+        if (startsWith(line, prefix)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QuietDecoderChatter::QuietDecoderChatter(int destination) {

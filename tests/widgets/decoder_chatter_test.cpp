@@ -62,6 +62,9 @@ void speak() {
     png[29] = char(png[29] ^ 0x5A);  // the IHDR chunk's checksum
     EXPECT_TRUE(QImage::fromData(png, "PNG").isNull());
     QImage::fromData(encoded("JPEG").left(300), "JPEG");
+    // An Apple icon whose header gives a length of 1 GB, and an MNG whose header is noise.
+    QImage::fromData(QByteArray("icns\x40\0\0\0ic08\0\0\0\x10", 16), "ICNS");
+    QImage::fromData(QByteArray("\x8aMNG\r\n\x1a\n\0\0\0\x1cMHDR", 16) + QByteArray(200, 'x'), "MNG");
     qWarning("the folder could not be read");
     qCWarning(lcChatterTest, "libpng error: a message of ours that quotes it");
     qInfo("libpng is named here, but no decoder says it");
@@ -74,6 +77,8 @@ TEST(DecoderChatter, DamagedPicturesAreQuietAndEveryOtherLineShows) {
     ASSERT_NE(loud.find("libpng error: IHDR: CRC error\n"), std::string::npos) << "libpng said nothing:\n"
                                                                                << loud;
     ASSERT_NE(loud.find("qt.gui.imageio.jpeg: "), std::string::npos) << "libjpeg said nothing:\n" << loud;
+    ASSERT_NE(loud.find("\nQICNSHandler::"), std::string::npos) << "the icon plug-in said nothing:\n" << loud;
+    ASSERT_NE(loud.find("\nMNG error "), std::string::npos) << "the MNG plug-in said nothing:\n" << loud;
 
     const std::string quiet = standardErrorOf(folder.file("quiet"), true, speak);
     EXPECT_EQ(quiet,
