@@ -1,13 +1,16 @@
 // The real program under a Wayland compositor of the test's own: weston on its headless
 // back end, drawing with pixman so that its screenshots hold what clients show.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -60,8 +63,41 @@ Box blackBox(const QImage& screen) {
     return right < 0 ? Box{} : Box{left, top, right - left + 1, bottom - top + 1};
 }
 
+// The objects an AT-SPI call names in its answer: (bus name, object path) pairs; GLib writes
+// the type, "objectpath", before the first of a list only.
+std::vector<std::pair<std::string, std::string>> objectsIn(const std::string& answer) {
+    static const std::regex pair(R"(\('([^']+)', (?:objectpath )?'([^']+)'\))");
+    std::vector<std::pair<std::string, std::string>> objects;
+    for (auto it = std::sregex_iterator(answer.begin(), answer.end(), pair); it != std::sregex_iterator();
+         ++it) {
+        objects.emplace_back((*it)[1], (*it)[2]);
+    }
+    return objects;
+}
+
+// The one quoted text of an answer such as (<'Velmira'>,).
+std::string textIn(const std::string& answer) {
+    static const std::regex quoted(R"(<'((?:[^'\\]|\\.)*)'>)");
+    std::smatch found;
+    return std::regex_search(answer, found, quoted) ? found[1].str() : std::string();
+}
+
+// The compositor and the buses start helpers of their own, which outlive them for a moment;
+// this process takes them in as they are orphaned and reaps them at the end, so none is
+// left behind as a zombie.
+class OrphanReaper {
+public:
+    OrphanReaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphanReaper() {
+        for (int i = 0; i < 100 && waitpid(-1, nullptr, WNOHANG) >= 0; ++i) {
+            sleepMs(10);
+        }
+    }
+};
+
 class Wayland : public ::testing::Test {
 protected:
+    OrphanReaper reaper;  // first in, so it is the last to go
     void SetUp() override {
         runtime = folder.file("run");
         std::filesystem::create_directory(runtime);
@@ -103,16 +139,79 @@ protected:
         return {};
     }
 
+    // A session bus of the test's own with the accessibility bus on it, as a desktop
+    // session has them; the address of the accessibility bus, or empty.
+    std::string startAccessibilityBus() {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            return {};
+        }
+        sessionBus = std::make_unique<Process>(
+            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=3"},
+            folder.path(), std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime}, ends[1]);
+        close(ends[1]);
+        std::string address;
+        char letter = 0;
+        while (read(ends[0], &letter, 1) == 1 && letter != '\n') {
+            address += letter;
+        }
+        close(ends[0]);
+        if (address.empty()) {
+            return {};
+        }
+        sessionAddress = "DBUS_SESSION_BUS_ADDRESS=" + address;
+        busLauncher = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+            folder.path(), std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime, sessionAddress});
+        for (int i = 0; i < 250; ++i) {
+            const std::string answer =
+                capture({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                         "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"},
+                        {sessionAddress});
+            static const std::regex quoted(R"(\('([^']+)',\))");
+            std::smatch found;
+            if (std::regex_search(answer, found, quoted)) {
+                return found[1].str();
+            }
+            sleepMs(20);
+        }
+        return {};
+    }
+
+    std::string call(const std::string& bus, const std::string& object,
+                     const std::vector<std::string>& method) {
+        std::vector<std::string> command{"gdbus", "call",          "--address", accessibilityBus, "--dest",
+                                         bus,     "--object-path", object,      "--method"};
+        command.insert(command.end(), method.begin(), method.end());
+        return capture(command, {});
+    }
+    std::string nameOf(const std::pair<std::string, std::string>& object) {
+        return textIn(call(object.first, object.second,
+                           {"org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible", "Name"}));
+    }
+    std::vector<std::pair<std::string, std::string>> childrenOf(
+        const std::pair<std::string, std::string>& object) {
+        return objectsIn(call(object.first, object.second, {"org.a11y.atspi.Accessible.GetChildren"}));
+    }
+
     const std::string kSocket = "wayland-velmira";
+    std::unique_ptr<Process> sessionBus, busLauncher;
+    std::string sessionAddress, accessibilityBus;
     test::TempFolder folder;
     std::string runtime, shots;
     std::unique_ptr<Process> compositor;
 };
 
-TEST_F(Wayland, TheWindowComesUpAndStaysAtItsOpeningSize) {
+TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
+    accessibilityBus = startAccessibilityBus();
+    ASSERT_FALSE(accessibilityBus.empty())
+        << "no accessibility bus (dbus-daemon, at-spi2-core) could be started";
     const std::string errors = folder.file("velmira.stderr");
+    std::vector<std::string> programEnvironment = environment();
+    programEnvironment.insert(programEnvironment.end(),
+                              {sessionAddress, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
     Process program({"sh", "-c", "exec \"$0\" 2>\"$1\"", VELMIRA_BINARY, errors}, folder.path(),
-                    environment());
+                    programEnvironment);
 
     // The window is up once the screen shows its black client area of the opening size.
     QImage screen;
@@ -145,6 +244,26 @@ TEST_F(Wayland, TheWindowComesUpAndStaysAtItsOpeningSize) {
     const Box later = blackBox(screenshot());
     EXPECT_EQ(later.left, box.left);
     EXPECT_EQ(later.width, kWindowWidth);
+
+    // What a screen reader gets: the program among the accessible applications, its window
+    // "Velmira" and in it the button "CLICK HERE", each answered by the running program.
+    std::vector<std::string> windows, controls;
+    for (const auto& application :
+         childrenOf({"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"})) {
+        for (const auto& window : childrenOf(application)) {
+            windows.push_back(nameOf(window));
+            if (windows.back() == "Velmira") {
+                for (const auto& control : childrenOf(window)) {
+                    controls.push_back(nameOf(control));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), "Velmira"), 1)
+        << "the windows a screen reader finds: " << testing::PrintToString(windows);
+    EXPECT_EQ(std::count(controls.begin(), controls.end(), "CLICK HERE"), 1)
+        << "the controls of the window: " << testing::PrintToString(controls);
+    EXPECT_TRUE(program.running()) << readText(errors);
 }
 
 }  // namespace
