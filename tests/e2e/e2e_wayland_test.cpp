@@ -110,14 +110,26 @@ protected:
                                      "--height=" + std::to_string(kScreenHeight), "--socket=" + kSocket,
                                      "--idle-time=0", "--log=" + folder.file("weston.log")},
             folder.path(), std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime});
-        for (int i = 0; i < 250 && !std::filesystem::exists(runtime + "/" + kSocket) && compositor->running();
-             ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!std::filesystem::exists(runtime + "/" + kSocket) && compositor->running() &&
+               std::chrono::steady_clock::now() < until) {
             sleepMs(20);
         }
-        if (!std::filesystem::exists(runtime + "/" + kSocket)) {
+        if (!compositor->running()) {
             GTEST_SKIP() << "weston could not start on this machine (is the package weston installed?): "
                          << readText(folder.file("weston.log"));
         }
+        // The socket comes before the compositor has its outputs and its screenshooter: it is
+        // ready once a screenshot can be taken.
+        bool ready = false;
+        while (!ready && std::chrono::steady_clock::now() < until) {
+            ready = !screenshot().isNull();
+            if (!ready) {
+                sleepMs(50);
+            }
+        }
+        ASSERT_TRUE(ready) << "weston started but took no screenshot: "
+                           << readText(folder.file("weston.log"));
     }
 
     // What a Wayland client needs, and nothing of an X server to fall back to.
@@ -163,7 +175,7 @@ protected:
         busLauncher = std::make_unique<Process>(
             std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
             folder.path(), std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime, sessionAddress});
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 0; i < 750; ++i) {
             const std::string answer =
                 capture({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
                          "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"},
@@ -219,7 +231,6 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (program.running() && std::chrono::steady_clock::now() < until) {
         screen = screenshot();
-        ASSERT_FALSE(screen.isNull()) << "weston-screenshooter took no screenshot";
         box = blackBox(screen);
         if (box.width == kWindowWidth && box.height == kWindowHeight) {
             break;
