@@ -100,6 +100,9 @@ Form1::Form1(AudioOutput audio, const StartUpWatch& watch, QWidget* parent) : QW
     resize(twipsToPixels(5685), twipsToPixels(10875));
 
     createControls(audio);
+    // However small the window is made, the button and the player control stay in reach.
+    const QRect reach = Command1->geometry().united(MMControl1->geometry());
+    setMinimumSize(reach.right() + 1, reach.bottom() + 1);
     applyTabOrder();
     connectHandlers();
     if (watch) {

@@ -10,9 +10,10 @@ foreach(file bin/velmira share/applications/org.velmira.Velmira.desktop
     message(FATAL_ERROR "cmake --install did not put ${file} in place")
   endif()
 endforeach()
+# The validator's hints (two main categories, for one) are faults too: it must say nothing.
 execute_process(COMMAND desktop-file-validate ${root}/usr/share/applications/org.velmira.Velmira.desktop
                 RESULT_VARIABLE invalid OUTPUT_VARIABLE said ERROR_VARIABLE said)
-if(invalid)
+if(invalid OR NOT said STREQUAL "")
   message(FATAL_ERROR "the launcher is not valid: ${said}")
 endif()
 execute_process(COMMAND appstreamcli validate --no-net ${root}/usr/share/metainfo/org.velmira.Velmira.metainfo.xml
@@ -21,9 +22,13 @@ if(invalid)
   message(FATAL_ERROR "the description is not valid: ${said}")
 endif()
 file(READ ${root}/usr/share/applications/org.velmira.Velmira.desktop entry)
-foreach(expected "Name=Velmira" "Comment\\[ja\\]=" "Categories=AudioVideo;.*Graphics;" "MimeType=.*video/mpeg;.*image/jpeg;")
+foreach(expected "Name=Velmira" "Comment\\[ja\\]=" "\nCategories=AudioVideo;Player;\n")
   if(NOT entry MATCHES "${expected}")
     message(FATAL_ERROR "the launcher lacks ${expected}")
   endif()
 endforeach()
+# The program opens no file it is given, so the launcher offers to open none.
+if(entry MATCHES "MimeType=")
+  message(FATAL_ERROR "the launcher claims file types the program does not open")
+endif()
 file(REMOVE_RECURSE ${root})

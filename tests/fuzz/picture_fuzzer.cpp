@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/DecoderChatter.h"
 #include "viewer/PictureLoader.h"
 
 namespace {
@@ -88,6 +89,8 @@ bool writeWhole(int descriptor, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // libpng and Qt's image handlers would speak about nearly every input.
+    static const velmira::test::QuietDecoderChatter quiet;
     static QCoreApplication application(*argc, *argv);
     QImageReader::setAllocationLimit(1024);  // as the window sets it
     const char* temp = std::getenv("TMPDIR");
