@@ -1,6 +1,5 @@
 #include "media/StatusLine.h"
 
-#include <QAccessible>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -64,11 +63,8 @@ void StatusLine::showMessage(const FileMessage& message, const QString& path) {
     path_ = path;
     fullText_ = message(path);
     setToolTip(fullText_);
-    if (accessibleDescription() != fullText_) {
-        setAccessibleDescription(fullText_);
-        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
+    // QWidget raises the change of the description, QLabel that of its name (its text).
+    setAccessibleDescription(fullText_);
     fit();
 }
 
@@ -93,7 +89,6 @@ void StatusLine::fit() {
     }
     pixels_ = pixels;
     if (text() != shown) {
-        // QLabel raises the change of its accessible name, which is its text.
         setText(shown);
     }
     update();

@@ -39,6 +39,8 @@ TransportBar::TransportBar(QWidget* parent) : QWidget(parent), status_(new Statu
         buttons->addWidget(button);
     }
 
+    status_->setObjectName(QStringLiteral("playerStatus"));
+    time_->setObjectName(QStringLiteral("playerTime"));
     time_->setTextFormat(Qt::PlainText);
     time_->setAlignment(Qt::AlignCenter);
     QFont small = font();
