@@ -61,7 +61,9 @@ PlayerControl::PlayerControl(QWidget* parent, AudioOutput audio)
       }) {}
 
 PlayerControl::PlayerControl(QWidget* parent, const EngineFactory& makeEngine)
-    : QWidget(parent), engine_(makeEngine(static_cast<MediaEngineListener&>(*this))), bar_(new TransportBar(this)) {
+    : QWidget(parent),
+      engine_(makeEngine(static_cast<MediaEngineListener&>(*this))),
+      bar_(new TransportBar(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(bar_);
@@ -275,7 +277,8 @@ void PlayerControl::openDevice() {
     facts.file = lookAtFile(bytes);
     if (facts.file.kind == FileFacts::Kind::Regular) {
         facts.contents = probeContents(bytes);
-        facts.soundFontInstalled = !facts.contents.mediaType.contains(QLatin1String("midi")) || soundFontInstalled();
+        facts.soundFontInstalled =
+            !facts.contents.mediaType.contains(QLatin1String("midi")) || soundFontInstalled();
     }
     if (const std::optional<FileMessage> refusal = preOpenRefusal(facts)) {
         setStatus(*refusal);

@@ -42,7 +42,8 @@ std::optional<FileMessage> preOpenRefusal(const PreOpenInput& input) {
     if (contents.result == ContentProbe::Result::Empty) {
         return [](const QString& file) { return messages::emptyFile(file); };
     }
-    if (device && !(contents.result == ContentProbe::Result::Known && deviceFits(*device, contents.mediaType))) {
+    if (device &&
+        !(contents.result == ContentProbe::Result::Known && deviceFits(*device, contents.mediaType))) {
         return [deviceType](const QString& file) { return messages::deviceMismatch(file, deviceType); };
     }
     if (contents.mediaType.contains(QLatin1String("midi")) && !input.soundFontInstalled) {

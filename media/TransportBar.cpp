@@ -19,7 +19,8 @@ QString TransportBar::timeText(std::int64_t positionMs, std::int64_t lengthMs) {
     return clock(positionMs) + QStringLiteral(" / ") + clock(lengthMs);
 }
 
-TransportBar::TransportBar(QWidget* parent) : QWidget(parent), status_(new StatusLine(this)), time_(new QLabel(this)) {
+TransportBar::TransportBar(QWidget* parent)
+    : QWidget(parent), status_(new StatusLine(this)), time_(new QLabel(this)) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);

@@ -82,22 +82,25 @@ public:
     AccessibilityBus(const std::string& folder, const std::string& display) : folder_(folder) {
         std::filesystem::create_directories(folder + "/runtime");
         std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
-        environment_ = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/session", "XDG_RUNTIME_DIR=" + folder + "/runtime",
-                        "DISPLAY=" + display};
-        bus_ = std::make_unique<Process>(
-            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + folder + "/session"},
-            "", environment_);
+        environment_ = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/session",
+                        "XDG_RUNTIME_DIR=" + folder + "/runtime", "DISPLAY=" + display};
+        bus_ =
+            std::make_unique<Process>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
+                                                               "--address=unix:path=" + folder + "/session"},
+                                      "", environment_);
         if (!waitFor([&] { return std::filesystem::exists(folder + "/session"); }, 5000)) {
             return;
         }
-        const std::string address = capture({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
-                                             "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"},
-                                            environment_);
-        std::istringstream launcher(capture({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                                             "--object-path", "/org/freedesktop/DBus", "--method",
-                                             "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.a11y.Bus"},
-                                            environment_)
-                                        .substr(std::string("(uint32 ").size()));
+        const std::string address =
+            capture({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                     "--method", "org.a11y.Bus.GetAddress"},
+                    environment_);
+        std::istringstream launcher(
+            capture({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                     "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                     "org.a11y.Bus"},
+                    environment_)
+                .substr(std::string("(uint32 ").size()));
         launcher >> launcher_;
         ready_ = address.find("unix:") != std::string::npos && launcher_ > 0;
     }
@@ -126,8 +129,10 @@ protected:
         std::ofstream(media + "/bad.avi") << "this is a text file, not a video\n";
         ASSERT_EQ(test::writeAvi(media + "/zz.avi", {}), "");
         ASSERT_EQ(test::writeAvi(media + "/zzpcm.avi", {"ZZZZ", true, 30}), "");
-        ASSERT_EQ(test::writeAvi(media + "/zzlong_2024年夏の旅行で撮った長い長い名前のビデオ_最終版_本当に最終版(2).avi", {}),
-                  "");
+        ASSERT_EQ(
+            test::writeAvi(
+                media + "/zzlong_2024年夏の旅行で撮った長い長い名前のビデオ_最終版_本当に最終版(2).avi", {}),
+            "");
         artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(artifacts);
@@ -141,9 +146,11 @@ protected:
         std::vector<std::string> environment = desktop.environment();
         environment.insert(environment.end(), bus->environment().begin(), bus->environment().end());
         // No soundfont anywhere: MIDI gets the longest message there is.
-        environment.insert(environment.end(), {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "XDG_DATA_HOME=" + tools.file("no-data"),
-                                               "XDG_DATA_DIRS=" + tools.file("no-data")});
-        program = std::make_unique<Process>(std::vector<std::string>{VELMIRA_BINARY}, folder.path(), environment);
+        environment.insert(environment.end(),
+                           {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "XDG_DATA_HOME=" + tools.file("no-data"),
+                            "XDG_DATA_DIRS=" + tools.file("no-data")});
+        program =
+            std::make_unique<Process>(std::vector<std::string>{VELMIRA_BINARY}, folder.path(), environment);
         auto place = desktop.waitForWindow("^Velmira$");
         ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
         window = *place;
@@ -225,8 +232,9 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
 
     // A listener, as a screen reader has one, hears the next changes of the line.
     const std::string heard = tools.file("heard.txt");
-    Process listener({"sh", "-c", "exec /usr/bin/python3 \"$0\" listen 60 > \"$1\"", tools.file("reader.py"), heard},
-                     "", readerEnvironment());
+    Process listener(
+        {"sh", "-c", "exec /usr/bin/python3 \"$0\" listen 60 > \"$1\"", tools.file("reader.py"), heard}, "",
+        readerEnvironment());
     ASSERT_TRUE(waitFor([&] { return readFile(heard).find("listening") != std::string::npos; }, 10000));
 
     clickAt(20, 300);
@@ -240,7 +248,8 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
     } cases[] = {
         {"bad.avi", "再生できません: bad.avi（ファイルの形式を判別できません）", true, 1},
         {"zz.avi", "再生できません: zz.avi（デコーダーがありません: video/x-avi-unknown decoder）", true, 2},
-        {"tune.mid", "MIDI を再生できません: tune.mid（音源のサウンドフォントがありません。sounds/sf2 に置いてください）",
+        {"tune.mid",
+         "MIDI を再生できません: tune.mid（音源のサウンドフォントがありません。sounds/sf2 に置いてください）",
          true, 3},
         {"zzl", "（デコーダーがありません: video/x-avi-unknown decoder）", false, 3},
         {"zzpcm.avi", "再生中: zzpcm.avi（デコーダーがありません: video/x-avi-unknown decoder）", false, 2},
@@ -255,7 +264,8 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         const bool reached = waitFor(
             [&] {
                 status = readStatus();
-                const bool opening = status.first.rfind("開いています", 0) == 0 || status.first.find("kiken") != std::string::npos;
+                const bool opening = status.first.rfind("開いています", 0) == 0 ||
+                                     status.first.find("kiken") != std::string::npos;
                 return !opening && (one.whole ? status.first == one.shown
                                               : status.first.find(one.shown) != std::string::npos);
             },
@@ -280,10 +290,12 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
 
     listener.stop();
     const std::string events = readFile(heard);
-    EXPECT_NE(events.find("object:property-change:accessible-name\t再生できません: bad.avi（ファイルの形式を判別できません）"),
+    EXPECT_NE(events.find("object:property-change:accessible-name\t再生できません: "
+                          "bad.avi（ファイルの形式を判別できません）"),
               std::string::npos)
         << events;
-    EXPECT_NE(events.find("object:property-change:accessible-description\t再生できません: zz.avi"), std::string::npos)
+    EXPECT_NE(events.find("object:property-change:accessible-description\t再生できません: zz.avi"),
+              std::string::npos)
         << events;
 }
 

@@ -63,9 +63,9 @@ inline std::string writeAvi(const std::string& path, const AviStreams& streams) 
     avi.open("RIFF", "AVI ");
     avi.open("LIST", "hdrl");
     avi.open("avih");
-    for (std::uint32_t value :
-         {1000000u / kFramesPerSecond, 100000u, 0u, 0x10u, std::uint32_t(frames), 0u,
-          streams.pcmAudio ? 2u : 1u, 65536u, std::uint32_t(kWidth), std::uint32_t(kHeight), 0u, 0u, 0u, 0u}) {
+    for (std::uint32_t value : {1000000u / kFramesPerSecond, 100000u, 0u, 0x10u, std::uint32_t(frames), 0u,
+                                streams.pcmAudio ? 2u : 1u, 65536u, std::uint32_t(kWidth),
+                                std::uint32_t(kHeight), 0u, 0u, 0u, 0u}) {
         avi.u32(value);
     }
     avi.close();
@@ -90,9 +90,9 @@ inline std::string writeAvi(const std::string& path, const AviStreams& streams) 
         avi.open("strh");
         avi.tag("auds");
         avi.u32(0);
-        for (std::uint32_t value : {0u, 0u, 0u, 2u, std::uint32_t(kRate * 2), 0u,
-                                    std::uint32_t(kRate * streams.seconds), std::uint32_t(samplesPerFrame * 2),
-                                    0xFFFFFFFFu, 2u}) {
+        for (std::uint32_t value :
+             {0u, 0u, 0u, 2u, std::uint32_t(kRate * 2), 0u, std::uint32_t(kRate * streams.seconds),
+              std::uint32_t(samplesPerFrame * 2), 0xFFFFFFFFu, 2u}) {
             avi.u32(value);
         }
         avi.u16(0), avi.u16(0), avi.u16(0), avi.u16(0);
@@ -117,7 +117,8 @@ inline std::string writeAvi(const std::string& path, const AviStreams& streams) 
         avi.bytes += frameBytes;
         avi.close();
         if (streams.pcmAudio) {
-            index.push_back({"01wb", std::uint32_t(avi.bytes.size() - movi), std::uint32_t(samplesPerFrame * 2)});
+            index.push_back(
+                {"01wb", std::uint32_t(avi.bytes.size() - movi), std::uint32_t(samplesPerFrame * 2)});
             avi.open("01wb");
             for (int i = 0; i < samplesPerFrame; ++i) {
                 const double t = double(frame * samplesPerFrame + i) / kRate;

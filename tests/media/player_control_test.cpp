@@ -60,8 +60,10 @@ TEST(PreOpenCheck, EachFindingGivesItsMessageOrLetsTheOpenGoAhead) {
         {"", Kind::Missing, "", Probe::Unknown, "", true, "ファイルが見つかりません: f"},
         {"", Kind::Unreadable, "Permission denied", Probe::Unknown, "", true,
          "ファイルを読めません: f（Permission denied）"},
-        {"", Kind::Folder, "", Probe::Unknown, "", true, "再生できません: f（ファイルではなくフォルダーです）"},
-        {"", Kind::NotRegular, "", Probe::Unknown, "", true, "再生できません: f（普通のファイルではありません）"},
+        {"", Kind::Folder, "", Probe::Unknown, "", true,
+         "再生できません: f（ファイルではなくフォルダーです）"},
+        {"", Kind::NotRegular, "", Probe::Unknown, "", true,
+         "再生できません: f（普通のファイルではありません）"},
         {"", Kind::Regular, "Input/output error", Probe::Unreadable, "", true,
          "ファイルを読めません: f（Input/output error）"},
         {"", Kind::Regular, "", Probe::Empty, "", true, "ファイルが空です: f"},
@@ -133,7 +135,8 @@ TEST(PlayerButtons, StopThenPlayPlaysTheSameFileAgainFromItsStart) {
     button(*pane.player, "停止")->click();
     // The window closes the device on the stop event; the line says how to go on.
     EXPECT_FALSE(pane.player->deviceOpen());
-    EXPECT_EQ(pane.player->shownStatusText(), QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
+    EXPECT_EQ(pane.player->shownStatusText(),
+              QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
 
     std::vector<std::int32_t> positions;
     QObject::connect(pane.player, &PlayerControl::controlEvent, pane.window.get(), [&](int number, auto&&) {
@@ -145,7 +148,8 @@ TEST(PlayerButtons, StopThenPlayPlaysTheSameFileAgainFromItsStart) {
     ASSERT_TRUE(pane.player->deviceOpen()) << pane.player->statusText().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !positions.empty() && positions.back() > 300; }, kWaitMs));
     EXPECT_LT(*std::find_if(positions.begin(), positions.end(), [](std::int32_t p) { return p > 0; }), 500);
-    EXPECT_TRUE(pane.player->statusText().startsWith(QStringLiteral("再生中: ") + folder.qpath() + "/long.wav"))
+    EXPECT_TRUE(
+        pane.player->statusText().startsWith(QStringLiteral("再生中: ") + folder.qpath() + "/long.wav"))
         << pane.player->statusText().toStdString();
     EXPECT_NEAR(pane.length(), 20000, 20);
 }
@@ -160,13 +164,15 @@ TEST(PlayerButtons, WithoutTheWindowStopAndBackReturnToTheStartThemselves) {
     player.setDispatchProperty(DispatchId::Command, QStringLiteral("open"));
     player.setDispatchProperty(DispatchId::Command, QStringLiteral("play"));
     const auto position = [&] { return player.dispatchProperty(DispatchId::Position).value<std::int32_t>(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 600; }, kWaitMs)) << player.statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 600; }, kWaitMs))
+        << player.statusText().toStdString();
 
     button(player, "停止")->click();
     ASSERT_TRUE(player.deviceOpen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return position() < 200; }, kWaitMs)) << position();
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.engineState() == EngineState::Paused; }, kWaitMs));
-    EXPECT_EQ(player.shownStatusText(), QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
+    EXPECT_EQ(player.shownStatusText(),
+              QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
 
     button(player, "再生")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 600; }, kWaitMs));
@@ -180,8 +186,11 @@ TEST(PlayerTime, ShowsElapsedAndTotalAsMinutesAndSeconds) {
         std::int64_t position, length;
         const char* expected;
     } cases[] = {
-        {0, 0, "0:00 / 0:00"},          {999, 1000, "0:00 / 0:01"},      {61999, 3600000, "1:01 / 60:00"},
-        {-40, 59999, "0:00 / 0:59"},    {7265000, 7265000, "121:05 / 121:05"},
+        {0, 0, "0:00 / 0:00"},
+        {999, 1000, "0:00 / 0:01"},
+        {61999, 3600000, "1:01 / 60:00"},
+        {-40, 59999, "0:00 / 0:59"},
+        {7265000, 7265000, "121:05 / 121:05"},
     };
     for (const auto& one : cases) {
         EXPECT_EQ(TransportBar::timeText(one.position, one.length), QString::fromUtf8(one.expected));
@@ -192,7 +201,8 @@ TEST(PlayerTime, ShowsElapsedAndTotalAsMinutesAndSeconds) {
     MediaPane pane(folder.qpath());
     EXPECT_EQ(shownTime(*pane.player), QStringLiteral("0:00 / 0:00"));
     pane.play(QStringLiteral("long.wav"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTime(*pane.player) == QStringLiteral("0:01 / 0:20"); }, kWaitMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shownTime(*pane.player) == QStringLiteral("0:01 / 0:20"); }, kWaitMs))
         << shownTime(*pane.player).toStdString();
     pane.playback.closeRequest();
     EXPECT_EQ(shownTime(*pane.player), QStringLiteral("0:00 / 0:00"));
@@ -234,7 +244,8 @@ TEST(UndecodableStreams, AFileNothingOfWhichDecodesNamesTheDecoderAndNeverEnds) 
     MediaPane pane(folder.qpath());
     pane.play(QStringLiteral("zz.avi"));
     const QString status = settledStatus(pane);
-    EXPECT_TRUE(status.startsWith(QStringLiteral("再生できません: ") + folder.qpath() + "/zz.avi（デコーダーがありません: "))
+    EXPECT_TRUE(status.startsWith(QStringLiteral("再生できません: ") + folder.qpath() +
+                                  "/zz.avi（デコーダーがありません: "))
         << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("video/x-avi-unknown"))) << status.toStdString();
     EXPECT_FALSE(status.contains(QStringLiteral("再生終了")));
@@ -264,7 +275,8 @@ TEST(UndecodableStreams, AudioBesideAnUndecodableVideoPlaysWithTheDecoderNamedUn
             EXPECT_TRUE(status.contains(note)) << status.toStdString();
         }
     }
-    EXPECT_TRUE(pane.player->statusText().startsWith(QStringLiteral("再生終了: ") + folder.qpath() + "/zzpcm.avi" + note))
+    EXPECT_TRUE(pane.player->statusText().startsWith(QStringLiteral("再生終了: ") + folder.qpath() +
+                                                     "/zzpcm.avi" + note))
         << pane.player->statusText().toStdString();
     button(*pane.player, "一時停止")->click();
     EXPECT_TRUE(pane.player->statusText().contains(note));
@@ -300,8 +312,8 @@ TEST(StatusLine, AScreenReaderGetsTheLineAsShownAndTheWholePath) {
 
 TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
     const QString folder = QStringLiteral("/home/user/とても長いフォルダーの名前/さらに奥のフォルダー/");
-    const QString longName =
-        QStringLiteral("2024年夏の旅行で撮った長い長い名前のビデオファイル_最終版_本当に最終版_コピー(2).avi");
+    const QString longName = QStringLiteral(
+        "2024年夏の旅行で撮った長い長い名前のビデオファイル_最終版_本当に最終版_コピー(2).avi");
     const struct {
         const char* name;
         FileMessage message;
@@ -313,10 +325,12 @@ TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
          "（開こうとしましたが応答がありません。ファイルが壊れている可能性があります）"},
         {"zzpcm.avi",
          [](const QString& f) {
-             return messages::playing(f) + "（" + messages::decoderMissingNote("video/x-avi-unknown decoder") +
-                    "）（" + messages::silentPlayback() + "）";
+             return messages::playing(f) + "（" +
+                    messages::decoderMissingNote("video/x-avi-unknown decoder") + "）（" +
+                    messages::silentPlayback() + "）";
          },
-         "（デコーダーがありません: video/x-avi-unknown decoder）（音声デバイスが見つからないため、音なしで再生します）"},
+         "（デコーダーがありません: video/x-avi-unknown "
+         "decoder）（音声デバイスが見つからないため、音なしで再生します）"},
         {"clip.mpg",
          [](const QString& f) { return messages::deviceMismatch(f, "Motion Picture Experts Group"); },
          "（デバイス「Motion Picture Experts Group」で再生できる形式ではありません）"},
@@ -341,8 +355,8 @@ TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
             QFont font = line.font();
             font.setPixelSize(line.letterPixels());
             const QRect room = line.contentsRect();
-            const QRect needed =
-                QFontMetrics(font).boundingRect(room, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, shown);
+            const QRect needed = QFontMetrics(font).boundingRect(
+                room, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, shown);
             EXPECT_LE(needed.height(), room.height()) << shown.toStdString();
             EXPECT_GE(room.width(), 150);
         }
