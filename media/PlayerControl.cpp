@@ -96,20 +96,21 @@ void PlayerControl::setStatus(const FileMessage& message) {
 
 void PlayerControl::setFileStatus(const FileMessage& message) {
     fileStatus_ = message;
-    bar_->status()->showMessage([this, message](const QString& file) { return withNotes(message(file)); },
+    const QString notes = fileNotes();
+    bar_->status()->showMessage([message, notes](const QString& file) { return message(file) + notes; },
                                 displayFileName(fileName_));
 }
 
-QString PlayerControl::withNotes(const QString& text) const {
-    QString noted = text;
+QString PlayerControl::fileNotes() const {
+    QString notes;
     if (!missingDecoder_.isEmpty()) {
         // Part of the file plays; say what cannot.
-        noted += QStringLiteral("（") + messages::decoderMissingNote(missingDecoder_) + QStringLiteral("）");
+        notes += QStringLiteral("（") + messages::decoderMissingNote(missingDecoder_) + QStringLiteral("）");
     }
     if (silent_) {
-        noted += QStringLiteral("（") + messages::silentPlayback() + QStringLiteral("）");
+        notes += QStringLiteral("（") + messages::silentPlayback() + QStringLiteral("）");
     }
-    return noted;
+    return notes;
 }
 
 void PlayerControl::raiseEvent(PlayerEvent event, const QVariantList& arguments) {
@@ -166,6 +167,8 @@ void PlayerControl::stopPressed() {
         atEnd_ = false;
         engine_->seekToStart();
         showTime();
+        setFileStatus([](const QString& file) { return messages::stoppedPlayAgain(file); });
+        return;
     }
     setStatus([](const QString& file) { return messages::stoppedPlayAgain(file); });
 }

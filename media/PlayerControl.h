@@ -67,12 +67,12 @@ private:
     // The bar and the time go back to 0 with the open file gone.
     void reportNoPosition();
     void showTime();
-    // A message that names nothing but the file.
+    // A message that stands alone: about the control itself, or a file that is not open.
     void setStatus(const FileMessage& message);
     // A message about the open file, with what the file lacks beside it for as long as it
     // is open.
     void setFileStatus(const FileMessage& message);
-    QString withNotes(const QString& text) const;
+    QString fileNotes() const;
     void raiseEvent(PlayerEvent event, const QVariantList& arguments = {});
 
     void engineReady() override;

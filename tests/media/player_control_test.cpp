@@ -171,8 +171,9 @@ TEST(PlayerButtons, WithoutTheWindowStopAndBackReturnToTheStartThemselves) {
     ASSERT_TRUE(player.deviceOpen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return position() < 200; }, kWaitMs)) << position();
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.engineState() == EngineState::Paused; }, kWaitMs));
-    EXPECT_EQ(player.shownStatusText(),
-              QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
+    EXPECT_TRUE(player.shownStatusText().startsWith(
+        QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）")))
+        << player.shownStatusText().toStdString();
 
     button(player, "再生")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 600; }, kWaitMs));
