@@ -19,6 +19,8 @@ namespace {
 
 // The player control in window coordinates, at its place in the panel.
 constexpr int kPlayerX = 48, kPlayerY = 480, kPlayerWidth = 274, kPlayerHeight = 49;
+// The middle of the play and the stop button, inside the player.
+constexpr int kPlayButtonX = 31, kStopButtonX = 71, kButtonY = 11;
 
 // What a screen reader asks: every object of the program's window with its role, name and
 // description, one a line; or, listening, every change of a name or a description.
@@ -180,6 +182,26 @@ protected:
         return {};
     }
 
+    // The player's time, the label after its status line.
+    std::string readTime() {
+        std::istringstream tree(
+            capture({"/usr/bin/python3", tools.file("reader.py"), "tree", "Velmira"}, readerEnvironment()));
+        std::string row;
+        int labels = -1;
+        while (std::getline(tree, row)) {
+            std::istringstream fields(row);
+            std::string role, name;
+            std::getline(fields, role, '\t');
+            std::getline(fields, name, '\t');
+            if (name == "プレーヤー") {
+                labels = 0;
+            } else if (labels >= 0 && role == "label" && ++labels == 2) {
+                return name;
+            }
+        }
+        return {};
+    }
+
     void clickAt(int x, int y) { desktop.click(window.x + x, window.y + y); }
     void typeToFind(const std::string& text) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -286,6 +308,28 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         EXPECT_GT(rows.front().first, 1) << "the first line is cut at the top";
         EXPECT_LT(rows.back().second, kPlayerHeight - 1) << "the last line is cut at the bottom";
     }
+
+    // zzpcm.avi plays on. Stop, then play: the same file plays again from its start.
+    clickAt(kPlayerX + kStopButtonX, kPlayerY + kButtonY);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return readStatus().first.rfind("停止しました: zzpcm.avi（再生ボタンで最初から再生します）", 0) ==
+                   0;
+        },
+        10000))
+        << "after stop: " << readStatus().first;
+    clickAt(kPlayerX + kPlayButtonX, kPlayerY + kButtonY);
+    EXPECT_TRUE(waitFor(
+        [&] { return readStatus().first.rfind("再生中: zzpcm.avi（デコーダーがありません", 0) == 0; }, 10000))
+        << "after play: " << readStatus().first;
+    std::string time;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            time = readTime();
+            return time == "0:01 / 0:30" || time == "0:02 / 0:30";
+        },
+        10000))
+        << "the time as read: " << time;
     EXPECT_TRUE(program->running());
 
     listener.stop();
