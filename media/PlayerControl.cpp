@@ -161,15 +161,9 @@ void PlayerControl::stopPressed() {
     if (!wasOpen) {
         return;
     }
-    if (open_) {
-        // Nobody closed the device for the press: it stops at its start.
-        engine_->pause();
-        atEnd_ = false;
-        engine_->seekToStart();
-        showTime();
-        setFileStatus([](const QString& file) { return messages::stoppedPlayAgain(file); });
-        return;
-    }
+    // Nobody closed the device for the press: a stop closes it all the same, so that play
+    // starts the file again from its start.
+    closeDevice();
     setStatus([](const QString& file) { return messages::stoppedPlayAgain(file); });
 }
 

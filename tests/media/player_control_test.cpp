@@ -154,7 +154,7 @@ TEST(PlayerButtons, StopThenPlayPlaysTheSameFileAgainFromItsStart) {
     EXPECT_NEAR(pane.length(), 20000, 20);
 }
 
-TEST(PlayerButtons, WithoutTheWindowStopAndBackReturnToTheStartThemselves) {
+TEST(PlayerButtons, WithoutTheWindowStopAndBackStillReturnToTheStart) {
     TempFolder folder;
     ASSERT_EQ(samples::writeChimeWav(folder.file("long.wav"), 20.0), "");
     PlayerControl player(nullptr, AudioOutput::Silent);
@@ -168,18 +168,19 @@ TEST(PlayerButtons, WithoutTheWindowStopAndBackReturnToTheStartThemselves) {
         << player.statusText().toStdString();
 
     button(player, "停止")->click();
-    ASSERT_TRUE(player.deviceOpen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return position() < 200; }, kWaitMs)) << position();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.engineState() == EngineState::Paused; }, kWaitMs));
-    EXPECT_TRUE(player.shownStatusText().startsWith(
-        QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）")))
-        << player.shownStatusText().toStdString();
+    EXPECT_FALSE(player.deviceOpen());
+    EXPECT_EQ(position(), 0);
+    EXPECT_EQ(player.shownStatusText(),
+              QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
 
     button(player, "再生")->click();
+    ASSERT_TRUE(player.deviceOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 0; }, kWaitMs));
+    EXPECT_LT(position(), 500);
     ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 600; }, kWaitMs));
     button(player, "最初に戻る")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return position() < 500; }, kWaitMs)) << position();
-    EXPECT_EQ(player.engineState(), EngineState::Playing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.engineState() == EngineState::Playing; }, kWaitMs));
 }
 
 TEST(PlayerTime, ShowsElapsedAndTotalAsMinutesAndSeconds) {
