@@ -80,12 +80,15 @@ void StatusLine::fit() {
     const QString name = bareName(path_);
     QString shown = message_(name);
     int pixels = kLargestPixels;
-    while (pixels > kSmallestPixels && !fits(shown, pixels)) {
-        --pixels;
-    }
-    // The reason stays whole: a name too long for the line loses its middle.
-    for (int length = int(name.size()) - 1; length >= 3 && !fits(shown, pixels); --length) {
-        shown = message_(elideMiddle(name, length));
+    // Before the line has its size (the panel not yet shown) there is nothing to fit.
+    if (!contentsRect().isEmpty()) {
+        while (pixels > kSmallestPixels && !fits(shown, pixels)) {
+            --pixels;
+        }
+        // The reason stays whole: a name too long for the line loses its middle.
+        for (int length = int(name.size()) - 1; length >= 3 && !fits(shown, pixels); --length) {
+            shown = message_(elideMiddle(name, length));
+        }
     }
     pixels_ = pixels;
     if (text() != shown) {

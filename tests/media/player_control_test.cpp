@@ -312,6 +312,23 @@ TEST(StatusLine, AScreenReaderGetsTheLineAsShownAndTheWholePath) {
                     .startsWith(QStringLiteral("再生終了: ") + folder.qpath() + "/chime.wav（"));
 }
 
+TEST(StatusLine, TheLineNamesTheFileByItsBareName) {
+    const std::pair<const char*, const char*> names[] = {
+        {"/home/user/media/clip.avi", "clip.avi"},
+        {"kiken.wav", "kiken.wav"},       // the sound of the panel, by its bare name already
+        {"/home/user/media/", "media/"},  // nothing selected: the folder, marked as one
+        {"/", "/"},
+        {"", ""},
+    };
+    for (const auto& [path, bare] : names) {
+        EXPECT_EQ(StatusLine::bareName(QString::fromUtf8(path)), QString::fromUtf8(bare)) << path;
+    }
+    EXPECT_EQ(StatusLine::elideMiddle(QStringLiteral("abcdefghij"), 10), QStringLiteral("abcdefghij"));
+    EXPECT_EQ(StatusLine::elideMiddle(QStringLiteral("abcdefghij"), 5), QStringLiteral("ab…ij"));
+    EXPECT_EQ(StatusLine::elideMiddle(QStringLiteral("長い名前のファイル.avi"), 8),
+              QStringLiteral("長い名前…avi"));
+}
+
 TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
     const QString folder = QStringLiteral("/home/user/とても長いフォルダーの名前/さらに奥のフォルダー/");
     const QString longName = QStringLiteral(
