@@ -91,6 +91,21 @@ inline QString playbackFailed(const QString& detail) {
 inline QString decoderMissingNote(const QString& decoder) {
     return QStringLiteral("デコーダーがありません: %1").arg(decoder);
 }
+inline QString nothingToPlay() {
+    return QStringLiteral("再生するファイルがありません。メディアのファイル一覧でダブルクリックしてください");
+}
+inline QString nothingToPause() {
+    return QStringLiteral("一時停止できません: 開いているファイルがありません");
+}
+inline QString nothingToStop() {
+    return QStringLiteral("停止できません: 開いているファイルがありません");
+}
+inline QString nothingToRewind() {
+    return QStringLiteral("最初に戻せません: 開いているファイルがありません");
+}
+inline QString stoppedPlayAgain(const QString& file) {
+    return QStringLiteral("停止しました: %1（再生ボタンで最初から再生します）").arg(file);
+}
 
 // The end of the player control's messages.
 

@@ -1,13 +1,7 @@
 #include "media/PlayerControl.h"
 
-#include <sys/stat.h>
-
-#include <QHBoxLayout>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "controls/FileNames.h"
@@ -16,6 +10,7 @@
 #include "media/ContentType.h"
 #include "media/DeviceType.h"
 #include "media/GstEngine.h"
+#include "media/TransportBar.h"
 
 namespace velmira {
 
@@ -68,73 +63,108 @@ PlayerControl::PlayerControl(QWidget* parent, AudioOutput audio)
 PlayerControl::PlayerControl(QWidget* parent, const EngineFactory& makeEngine)
     : QWidget(parent),
       engine_(makeEngine(static_cast<MediaEngineListener&>(*this))),
-      backButton_(new QToolButton(this)),
-      playButton_(new QToolButton(this)),
-      pauseButton_(new QToolButton(this)),
-      stopButton_(new QToolButton(this)),
-      status_(new QLabel(this)) {
-    buildTransport();
-    setStatus(messages::nothingOpen());
-    connect(backButton_, &QToolButton::clicked, this, [this] { raiseEvent(PlayerEvent::BackToStart, {0}); });
-    connect(stopButton_, &QToolButton::clicked, this, [this] { raiseEvent(PlayerEvent::Stop, {0}); });
-    connect(playButton_, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("play")); });
-    connect(pauseButton_, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("pause")); });
-    connect(&positionReports_, &QTimer::timeout, this, [this] { raiseEvent(PlayerEvent::PositionReport); });
+      bar_(new TransportBar(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(bar_);
+    setStatus([](const QString&) { return messages::nothingOpen(); });
+    connect(bar_, &TransportBar::backPressed, this, &PlayerControl::backPressed);
+    connect(bar_, &TransportBar::playPressed, this, &PlayerControl::playPressed);
+    connect(bar_, &TransportBar::pausePressed, this, &PlayerControl::pausePressed);
+    connect(bar_, &TransportBar::stopPressed, this, &PlayerControl::stopPressed);
+    connect(&positionReports_, &QTimer::timeout, this, &PlayerControl::positionReport);
 }
 
 PlayerControl::~PlayerControl() = default;
-
-void PlayerControl::buildTransport() {
-    const struct {
-        QToolButton* button;
-        QStyle::StandardPixmap icon;
-        const char* name;
-    } buttons[] = {
-        {backButton_, QStyle::SP_MediaSkipBackward, "最初に戻る"},
-        {playButton_, QStyle::SP_MediaPlay, "再生"},
-        {pauseButton_, QStyle::SP_MediaPause, "一時停止"},
-        {stopButton_, QStyle::SP_MediaStop, "停止"},
-    };
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    for (const auto& entry : buttons) {
-        entry.button->setIcon(style()->standardIcon(entry.icon));
-        entry.button->setToolTip(QString::fromUtf8(entry.name));
-        entry.button->setAccessibleName(QString::fromUtf8(entry.name));
-        entry.button->setAutoRaise(true);
-        row->addWidget(entry.button);
-    }
-    row->addStretch();
-    status_->setTextFormat(Qt::PlainText);
-    status_->setAccessibleName(QStringLiteral("状態"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
-    column->addLayout(row);
-    column->addWidget(status_);
-}
 
 EngineState PlayerControl::engineState() const {
     return engine_->state();
 }
 
 QString PlayerControl::statusText() const {
-    return status_->text();
+    return bar_->status()->fullText();
 }
 
-void PlayerControl::setStatus(const QString& text) {
-    status_->setText(text);
-    // The line is narrow: the whole text is always at hand under the pointer.
-    status_->setToolTip(text);
+QString PlayerControl::shownStatusText() const {
+    return bar_->status()->shownText();
 }
 
-QString PlayerControl::withSilence(const QString& text) const {
-    return silent_ ? text + QStringLiteral("（") + messages::silentPlayback() + QStringLiteral("）") : text;
+void PlayerControl::setStatus(const FileMessage& message) {
+    fileStatus_ = {};
+    bar_->status()->showMessage(message, displayFileName(fileName_));
+}
+
+void PlayerControl::setFileStatus(const FileMessage& message) {
+    fileStatus_ = message;
+    const QString notes = fileNotes();
+    bar_->status()->showMessage([message, notes](const QString& file) { return message(file) + notes; },
+                                displayFileName(fileName_));
+}
+
+QString PlayerControl::fileNotes() const {
+    QString notes;
+    if (!missingDecoder_.isEmpty()) {
+        // Part of the file plays; say what cannot.
+        notes += QStringLiteral("（") + messages::decoderMissingNote(missingDecoder_) + QStringLiteral("）");
+    }
+    if (silent_) {
+        notes += QStringLiteral("（") + messages::silentPlayback() + QStringLiteral("）");
+    }
+    return notes;
 }
 
 void PlayerControl::raiseEvent(PlayerEvent event, const QVariantList& arguments) {
     emit controlEvent(int(event), arguments);
+}
+
+void PlayerControl::backPressed() {
+    const int opensBefore = opens_;
+    const bool wasOpen = open_;
+    if (!wasOpen) {
+        setStatus([](const QString&) { return messages::nothingToRewind(); });
+    }
+    raiseEvent(PlayerEvent::BackToStart, {0});
+    // Nobody opened anything again for the press: the open file goes back to its start.
+    if (wasOpen && open_ && opens_ == opensBefore) {
+        atEnd_ = false;
+        engine_->seekToStart();
+        showTime();
+    }
+}
+
+void PlayerControl::playPressed() {
+    if (!open_) {
+        if (fileName_.isEmpty()) {
+            setStatus([](const QString&) { return messages::nothingToPlay(); });
+            return;
+        }
+        // After a stop the same file plays again, from its start.
+        openDevice();
+    }
+    runCommand(QStringLiteral("play"));
+}
+
+void PlayerControl::pausePressed() {
+    if (!open_) {
+        setStatus([](const QString&) { return messages::nothingToPause(); });
+        return;
+    }
+    runCommand(QStringLiteral("pause"));
+}
+
+void PlayerControl::stopPressed() {
+    const bool wasOpen = open_;
+    if (!wasOpen) {
+        setStatus([](const QString&) { return messages::nothingToStop(); });
+    }
+    raiseEvent(PlayerEvent::Stop, {0});
+    if (!wasOpen) {
+        return;
+    }
+    // Nobody closed the device for the press: a stop closes it all the same, so that play
+    // starts the file again from its start.
+    closeDevice();
+    setStatus([](const QString& file) { return messages::stoppedPlayAgain(file); });
 }
 
 void PlayerControl::setDispatchProperty(DispatchId id, const QVariant& value) {
@@ -216,94 +246,74 @@ void PlayerControl::runCommand(const QString& command) {
     } else if (word == QLatin1String("pause") || word == QLatin1String("stop")) {
         if (open_) {
             engine_->pause();
-            const QString shown = displayFileName(fileName_);
-            setStatus(word == QLatin1String("pause") ? messages::paused(shown) : messages::stopped(shown));
+            if (word == QLatin1String("pause")) {
+                setFileStatus([](const QString& file) { return messages::paused(file); });
+            } else {
+                setFileStatus([](const QString& file) { return messages::stopped(file); });
+            }
         }
     } else if (word == QLatin1String("close")) {
         closeDevice();
     } else {
-        setStatus(messages::unknownCommand(command));
+        setStatus([command](const QString&) { return messages::unknownCommand(command); });
     }
 }
 
 void PlayerControl::openDevice() {
     closeDevice();
     missingDecoder_.clear();
-    atEnd_ = false;
-    const QString shown = displayFileName(fileName_);
+    ++opens_;
+    reportNoPosition();
     if (fileName_.isEmpty()) {
-        setStatus(messages::noFileName());
+        setStatus([](const QString&) { return messages::noFileName(); });
         return;
-    }
-    std::optional<Device> device;
-    if (!deviceType_.trimmed().isEmpty()) {
-        device = deviceNamed(deviceType_);
-        if (!device) {
-            setStatus(messages::unknownDevice(shown, deviceType_));
-            return;
-        }
     }
     const QByteArray bytes = encodeFileName(fileName_);
-    struct stat info {};
-    if (stat(bytes.constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            setStatus(messages::fileMissing(shown));
-        } else {
-            setStatus(messages::fileUnreadable(shown, QString::fromLocal8Bit(std::strerror(errno))));
-        }
-        return;
+    PreOpenInput facts;
+    facts.deviceType = deviceType_;
+    facts.file = lookAtFile(bytes);
+    if (facts.file.kind == FileFacts::Kind::Regular) {
+        facts.contents = probeContents(bytes);
+        facts.soundFontInstalled =
+            !facts.contents.mediaType.contains(QLatin1String("midi")) || soundFontInstalled();
     }
-    if (S_ISDIR(info.st_mode)) {
-        setStatus(messages::cannotPlay(shown, messages::isFolder()));
-        return;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        // A pipe or a device would make reading its start wait without end.
-        setStatus(messages::cannotPlay(shown, messages::notAFile()));
-        return;
-    }
-    const ContentProbe contents = probeContents(bytes);
-    if (contents.result == ContentProbe::Result::Unreadable) {
-        setStatus(messages::fileUnreadable(shown, contents.reason));
-        return;
-    }
-    if (contents.result == ContentProbe::Result::Empty) {
-        setStatus(messages::emptyFile(shown));
-        return;
-    }
-    if (device &&
-        !(contents.result == ContentProbe::Result::Known && deviceFits(*device, contents.mediaType))) {
-        setStatus(messages::deviceMismatch(shown, deviceType_));
-        return;
-    }
-    if (contents.mediaType.contains(QLatin1String("midi")) && !soundFontInstalled()) {
-        setStatus(messages::noSoundFont(shown));
+    if (const std::optional<FileMessage> refusal = preOpenRefusal(facts)) {
+        setStatus(*refusal);
         return;
     }
     PictureBox* display = PictureBox::fromHandle(displayWindow_);
     engine_->setVideoBounds(display ? display->innerSize() : QSize());
     QString reason;
     if (!engine_->open(bytes, &reason)) {
-        setStatus(messages::cannotPlay(shown, reason));
+        setStatus([reason](const QString& file) { return messages::cannotPlay(file, reason); });
         return;
     }
     open_ = true;
-    setStatus(withSilence(messages::opening(shown)));
+    setFileStatus([](const QString& file) { return messages::opening(file); });
+}
+
+void PlayerControl::dropDevice() {
+    positionReports_.stop();
+    if (open_) {
+        if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
+            box->clearVideoFrame();
+        }
+    }
+    open_ = false;
+    ready_ = false;
+    atEnd_ = false;
 }
 
 void PlayerControl::closeDevice() {
-    positionReports_.stop();
-    ready_ = false;
-    if (!open_) {
-        return;
+    const bool wasOpen = open_;
+    if (wasOpen) {
+        engine_->close();
     }
-    engine_->close();
-    open_ = false;
-    atEnd_ = false;
-    if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
-        box->clearVideoFrame();
+    dropDevice();
+    if (wasOpen) {
+        setStatus([](const QString&) { return messages::closed(); });
+        showTime();
     }
-    setStatus(messages::closed());
 }
 
 void PlayerControl::startReports() {
@@ -313,12 +323,30 @@ void PlayerControl::startReports() {
     }
 }
 
+void PlayerControl::positionReport() {
+    showTime();
+    raiseEvent(PlayerEvent::PositionReport);
+}
+
+void PlayerControl::reportNoPosition() {
+    showTime();
+    if (notifyInterval_ > 0) {
+        raiseEvent(PlayerEvent::PositionReport);
+    }
+}
+
+void PlayerControl::showTime() {
+    bar_->showTime(dispatchProperty(DispatchId::Position).value<std::int32_t>(),
+                   dispatchProperty(DispatchId::Length).value<std::int32_t>());
+}
+
 void PlayerControl::engineReady() {
     if (!open_ || ready_) {
         return;
     }
     ready_ = true;
     startReports();
+    showTime();
     if (notifyInterval_ > 0) {
         // The first report comes as soon as the length is known.
         raiseEvent(PlayerEvent::PositionReport);
@@ -326,24 +354,20 @@ void PlayerControl::engineReady() {
 }
 
 void PlayerControl::engineError(const EngineFailure& failure) {
-    const QString shown = displayFileName(fileName_);
-    positionReports_.stop();
-    open_ = false;
-    ready_ = false;
-    atEnd_ = false;
-    if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
-        box->clearVideoFrame();
-    }
+    dropDevice();
     const QString missing = missingDecoder_.isEmpty() && failure.kind == EngineFailure::Kind::MissingDecoder
                                 ? failure.detail
                                 : missingDecoder_;
+    missingDecoder_.clear();
     if (!missing.isEmpty() && soundFontIsWhatLacks(missing)) {
-        setStatus(messages::noSoundFont(shown));
+        setStatus([](const QString& file) { return messages::noSoundFont(file); });
     } else if (!missing.isEmpty()) {
-        setStatus(messages::missingDecoder(shown, missing));
+        setStatus([missing](const QString& file) { return messages::missingDecoder(file, missing); });
     } else {
-        setStatus(messages::cannotPlay(shown, reasonFor(failure)));
+        const QString reason = reasonFor(failure);
+        setStatus([reason](const QString& file) { return messages::cannotPlay(file, reason); });
     }
+    reportNoPosition();
 }
 
 void PlayerControl::engineMissingDecoder(const QString& description) {
@@ -352,26 +376,25 @@ void PlayerControl::engineMissingDecoder(const QString& description) {
     } else if (!missingDecoder_.contains(description)) {
         missingDecoder_ += QStringLiteral("、") + description;
     }
+    if (open_ && fileStatus_) {
+        setFileStatus(fileStatus_);
+    }
 }
 
 void PlayerControl::engineEndOfStream() {
     atEnd_ = true;
-    setStatus(withSilence(messages::finished(displayFileName(fileName_))));
+    showTime();
+    setFileStatus([](const QString& file) { return messages::finished(file); });
 }
 
 void PlayerControl::engineStarted() {
-    QString text = messages::playing(displayFileName(fileName_));
-    if (!missingDecoder_.isEmpty()) {
-        // Part of the file plays; say what cannot.
-        text += QStringLiteral("（") + messages::decoderMissingNote(missingDecoder_) + QStringLiteral("）");
-    }
-    setStatus(withSilence(text));
+    setFileStatus([](const QString& file) { return messages::playing(file); });
 }
 
 void PlayerControl::engineSilent() {
     silent_ = true;
-    if (open_ && !statusText().contains(messages::silentPlayback())) {
-        setStatus(withSilence(statusText()));
+    if (open_ && fileStatus_) {
+        setFileStatus(fileStatus_);
     }
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QLabel>
 #include <QTimer>
-#include <QToolButton>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -11,6 +9,8 @@
 #include "media/AudioOutput.h"
 #include "media/DispatchId.h"
 #include "media/MediaEngine.h"
+#include "media/PreOpenCheck.h"
+#include "media/TransportBar.h"
 
 namespace velmira {
 
@@ -33,7 +33,10 @@ public:
     void setDispatchProperty(DispatchId id, const QVariant& value);
     QVariant dispatchProperty(DispatchId id) const;
 
+    // The message of the status line with the file's whole path, as its tooltip shows it.
     QString statusText() const;
+    // The status line as it is on screen, with the file's bare name.
+    QString shownStatusText() const;
     QString fileName() const { return fileName_; }
     QString deviceType() const { return deviceType_; }
     int notifyInterval() const { return notifyInterval_; }
@@ -48,13 +51,28 @@ signals:
     void propertyWritten(DispatchId id, const QVariant& value);
 
 private:
-    void buildTransport();
+    // What the buttons do: no press is ever without an answer on the status line.
+    void backPressed();
+    void playPressed();
+    void pausePressed();
+    void stopPressed();
+
     void runCommand(const QString& command);
     void openDevice();
     void closeDevice();
+    // What every way of losing the device shares: reports stop, the frame goes.
+    void dropDevice();
     void startReports();
-    void setStatus(const QString& text);
-    QString withSilence(const QString& text) const;
+    void positionReport();
+    // The bar and the time go back to 0 with the open file gone.
+    void reportNoPosition();
+    void showTime();
+    // A message that stands alone: about the control itself, or a file that is not open.
+    void setStatus(const FileMessage& message);
+    // A message about the open file, with what the file lacks beside it for as long as it
+    // is open.
+    void setFileStatus(const FileMessage& message);
+    QString fileNotes() const;
     void raiseEvent(PlayerEvent event, const QVariantList& arguments = {});
 
     void engineReady() override;
@@ -75,12 +93,10 @@ private:
     bool atEnd_ = false;
     bool silent_ = false;
     QString missingDecoder_;
+    FileMessage fileStatus_;  // the open file's message, shown again when a note comes
+    int opens_ = 0;           // how many opens have begun
     QTimer positionReports_;
-    QToolButton* backButton_;
-    QToolButton* playButton_;
-    QToolButton* pauseButton_;
-    QToolButton* stopButton_;
-    QLabel* status_;
+    TransportBar* bar_;
 };
 
 }  // namespace velmira

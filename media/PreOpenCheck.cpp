@@ -1,0 +1,72 @@
+#include "media/PreOpenCheck.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "controls/Messages.h"
+#include "media/DeviceType.h"
+
+namespace velmira {
+
+std::optional<FileMessage> preOpenRefusal(const PreOpenInput& input) {
+    const QString deviceType = input.deviceType;
+    std::optional<Device> device;
+    if (!deviceType.trimmed().isEmpty()) {
+        device = deviceNamed(deviceType);
+        if (!device) {
+            return [deviceType](const QString& file) { return messages::unknownDevice(file, deviceType); };
+        }
+    }
+    switch (input.file.kind) {
+        case FileFacts::Kind::Missing:
+            return [](const QString& file) { return messages::fileMissing(file); };
+        case FileFacts::Kind::Unreadable: {
+            const QString reason = input.file.reason;
+            return [reason](const QString& file) { return messages::fileUnreadable(file, reason); };
+        }
+        case FileFacts::Kind::Folder:
+            return [](const QString& file) { return messages::cannotPlay(file, messages::isFolder()); };
+        case FileFacts::Kind::NotRegular:
+            // A pipe or a device would make reading its start wait without end.
+            return [](const QString& file) { return messages::cannotPlay(file, messages::notAFile()); };
+        case FileFacts::Kind::Regular:
+            break;
+    }
+    const ContentProbe& contents = input.contents;
+    if (contents.result == ContentProbe::Result::Unreadable) {
+        const QString reason = contents.reason;
+        return [reason](const QString& file) { return messages::fileUnreadable(file, reason); };
+    }
+    if (contents.result == ContentProbe::Result::Empty) {
+        return [](const QString& file) { return messages::emptyFile(file); };
+    }
+    if (device &&
+        !(contents.result == ContentProbe::Result::Known && deviceFits(*device, contents.mediaType))) {
+        return [deviceType](const QString& file) { return messages::deviceMismatch(file, deviceType); };
+    }
+    if (contents.mediaType.contains(QLatin1String("midi")) && !input.soundFontInstalled) {
+        return [](const QString& file) { return messages::noSoundFont(file); };
+    }
+    return std::nullopt;
+}
+
+FileFacts lookAtFile(const QByteArray& fileName) {
+    struct stat info {};
+    if (stat(fileName.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return {FileFacts::Kind::Missing, {}};
+        }
+        return {FileFacts::Kind::Unreadable, QString::fromLocal8Bit(std::strerror(errno))};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return {FileFacts::Kind::Folder, {}};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return {FileFacts::Kind::NotRegular, {}};
+    }
+    return {FileFacts::Kind::Regular, {}};
+}
+
+}  // namespace velmira

@@ -1,0 +1,80 @@
+#include "media/TransportBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QStyle>
+
+namespace velmira {
+
+namespace {
+
+QString clock(std::int64_t ms) {
+    const std::int64_t seconds = std::max<std::int64_t>(ms, 0) / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QString TransportBar::timeText(std::int64_t positionMs, std::int64_t lengthMs) {
+    return clock(positionMs) + QStringLiteral(" / ") + clock(lengthMs);
+}
+
+TransportBar::TransportBar(QWidget* parent)
+    : QWidget(parent), status_(new StatusLine(this)), time_(new QLabel(this)) {
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    const struct {
+        QStyle::StandardPixmap icon;
+        const char* name;
+        void (TransportBar::*pressed)();
+    } entries[] = {
+        {QStyle::SP_MediaSkipBackward, "最初に戻る", &TransportBar::backPressed},
+        {QStyle::SP_MediaPlay, "再生", &TransportBar::playPressed},
+        {QStyle::SP_MediaPause, "一時停止", &TransportBar::pausePressed},
+        {QStyle::SP_MediaStop, "停止", &TransportBar::stopPressed},
+    };
+    for (const auto& entry : entries) {
+        QToolButton* button = addButton(entry.icon, entry.name);
+        connect(button, &QToolButton::clicked, this, entry.pressed);
+        buttons->addWidget(button);
+    }
+
+    status_->setObjectName(QStringLiteral("playerStatus"));
+    time_->setObjectName(QStringLiteral("playerTime"));
+    time_->setTextFormat(Qt::PlainText);
+    time_->setAlignment(Qt::AlignCenter);
+    QFont small = font();
+    small.setPixelSize(11);
+    time_->setFont(small);
+    showTime(0, 0);
+
+    // The buttons and the time take what they need on the left; the status line, which
+    // may need several lines, has the whole height beside them.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(0);
+    grid->addLayout(buttons, 0, 0);
+    grid->addWidget(time_, 1, 0);
+    grid->addWidget(status_, 0, 1, 2, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+QToolButton* TransportBar::addButton(int icon, const char* name) {
+    auto* button = new QToolButton(this);
+    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    button->setIconSize(QSize(14, 14));
+    button->setFixedSize(20, 20);
+    button->setToolTip(QString::fromUtf8(name));
+    button->setAccessibleName(QString::fromUtf8(name));
+    button->setAutoRaise(true);
+    return button;
+}
+
+void TransportBar::showTime(std::int64_t positionMs, std::int64_t lengthMs) {
+    time_->setText(timeText(positionMs, lengthMs));
+    time_->setToolTip(QStringLiteral("経過時間 / 全体の長さ"));
+}
+
+}  // namespace velmira

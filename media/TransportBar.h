@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLabel>
+#include <QToolButton>
+#include <QWidget>
+#include <cstdint>
+
+#include "media/StatusLine.h"
+
+namespace velmira {
+
+// What the player control shows: four buttons and the playing time on the left, the status
+// line beside them. It only reports presses; the control decides what they do.
+class TransportBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TransportBar(QWidget* parent);
+
+    StatusLine* status() const { return status_; }
+    void showTime(std::int64_t positionMs, std::int64_t lengthMs);
+
+    // "m:ss / m:ss", minutes not limited to two digits.
+    static QString timeText(std::int64_t positionMs, std::int64_t lengthMs);
+
+signals:
+    void backPressed();
+    void playPressed();
+    void pausePressed();
+    void stopPressed();
+
+private:
+    QToolButton* addButton(int icon, const char* name);
+
+    StatusLine* status_;
+    QLabel* time_;
+};
+
+}  // namespace velmira

@@ -1,0 +1,390 @@
+// The player control as a user meets it: what each button does, with a file open and with
+// none, what the status line and the time show, and what a screen reader is told.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QToolButton>
+
+#include "controls/Messages.h"
+#include "media/PreOpenCheck.h"
+#include "media/StatusLine.h"
+#include "media/TransportBar.h"
+#include "tests/media/avi_writer.h"
+#include "tests/media/media_fixtures.h"
+#include "tests/support/TestSupport.h"
+
+namespace velmira::test {
+namespace {
+
+QToolButton* button(PlayerControl& player, const char* name) {
+    for (QToolButton* one : player.findChildren<QToolButton*>()) {
+        if (one->accessibleName() == QString::fromUtf8(name)) {
+            return one;
+        }
+    }
+    ADD_FAILURE() << "no button " << name;
+    return nullptr;
+}
+
+QString shownTime(PlayerControl& player) {
+    auto* time = player.findChild<QLabel*>(QStringLiteral("playerTime"));
+    return time ? time->text() : QStringLiteral("(no time)");
+}
+
+StatusLine* statusLine(PlayerControl& player) {
+    return player.findChild<StatusLine*>(QStringLiteral("playerStatus"));
+}
+
+TEST(PreOpenCheck, EachFindingGivesItsMessageOrLetsTheOpenGoAhead) {
+    using Kind = FileFacts::Kind;
+    using Probe = ContentProbe::Result;
+    const struct {
+        const char* device;
+        Kind kind;
+        const char* systemReason;
+        Probe probe;
+        const char* mediaType;
+        bool soundFont;
+        const char* expected;  // for the file "f"; nullptr: the open goes ahead
+    } cases[] = {
+        {"", Kind::Regular, "", Probe::Known, "audio/x-wav", true, nullptr},
+        {" waveaudio ", Kind::Regular, "", Probe::Known, "audio/x-wav", true, nullptr},
+        {"", Kind::Regular, "", Probe::Unknown, "", true, nullptr},  // the engine has its say
+        {"Sequencer", Kind::Regular, "", Probe::Known, "audio/x-wav", true,
+         "開けません: f（デバイスの種類「Sequencer」は使えません）"},
+        {"Sequencer", Kind::Missing, "", Probe::Unknown, "", true,
+         "開けません: f（デバイスの種類「Sequencer」は使えません）"},
+        {"", Kind::Missing, "", Probe::Unknown, "", true, "ファイルが見つかりません: f"},
+        {"", Kind::Unreadable, "Permission denied", Probe::Unknown, "", true,
+         "ファイルを読めません: f（Permission denied）"},
+        {"", Kind::Folder, "", Probe::Unknown, "", true,
+         "再生できません: f（ファイルではなくフォルダーです）"},
+        {"", Kind::NotRegular, "", Probe::Unknown, "", true,
+         "再生できません: f（普通のファイルではありません）"},
+        {"", Kind::Regular, "Input/output error", Probe::Unreadable, "", true,
+         "ファイルを読めません: f（Input/output error）"},
+        {"", Kind::Regular, "", Probe::Empty, "", true, "ファイルが空です: f"},
+        {"WaveAudio", Kind::Regular, "", Probe::Known, "video/x-msvideo", true,
+         "開けません: f（デバイス「WaveAudio」で再生できる形式ではありません）"},
+        {"WaveAudio", Kind::Regular, "", Probe::Unknown, "", true,
+         "開けません: f（デバイス「WaveAudio」で再生できる形式ではありません）"},
+        {"", Kind::Regular, "", Probe::Known, "audio/midi", false,
+         "MIDI を再生できません: f（音源のサウンドフォントがありません。sounds/sf2 に置いてください）"},
+        {"Standard MIDI file", Kind::Regular, "", Probe::Known, "audio/midi", true, nullptr},
+    };
+    for (const auto& one : cases) {
+        PreOpenInput input;
+        input.deviceType = QString::fromUtf8(one.device);
+        input.file.kind = one.kind;
+        input.contents.result = one.probe;
+        input.contents.mediaType = QString::fromUtf8(one.mediaType);
+        if (one.kind == Kind::Unreadable) {
+            input.file.reason = QString::fromUtf8(one.systemReason);
+        } else {
+            input.contents.reason = QString::fromUtf8(one.systemReason);
+        }
+        input.soundFontInstalled = one.soundFont;
+        const std::optional<FileMessage> refusal = preOpenRefusal(input);
+        SCOPED_TRACE(std::string(one.device) + " " + std::to_string(int(one.kind)) + " " + one.mediaType);
+        if (!one.expected) {
+            EXPECT_FALSE(refusal) << (*refusal)(QStringLiteral("f")).toStdString();
+        } else {
+            ASSERT_TRUE(refusal);
+            EXPECT_EQ((*refusal)(QStringLiteral("f")), QString::fromUtf8(one.expected));
+        }
+    }
+}
+
+TEST(PlayerButtons, WithNothingOpenEveryButtonSaysSo) {
+    PlayerControl player(nullptr, AudioOutput::Silent);
+    player.resize(274, 49);
+    QSignalSpy events(&player, &PlayerControl::controlEvent);
+    const struct {
+        const char* button;
+        const char* expected;
+    } cases[] = {
+        {"再生", "再生するファイルがありません。メディアのファイル一覧でダブルクリックしてください"},
+        {"一時停止", "一時停止できません: 開いているファイルがありません"},
+        {"停止", "停止できません: 開いているファイルがありません"},
+        {"最初に戻る", "最初に戻せません: 開いているファイルがありません"},
+    };
+    for (const auto& one : cases) {
+        player.setDispatchProperty(DispatchId::Command, QStringLiteral("close"));  // a line to replace
+        player.setDispatchProperty(DispatchId::Command, QStringLiteral("bogus"));
+        button(player, one.button)->click();
+        EXPECT_EQ(player.shownStatusText(), QString::fromUtf8(one.expected)) << one.button;
+        EXPECT_FALSE(player.deviceOpen());
+    }
+    // Stop and back still raise their events, for the program to answer as it does.
+    ASSERT_EQ(events.count(), 2);
+    EXPECT_EQ(events.at(0).at(0).toInt(), 16);
+    EXPECT_EQ(events.at(1).at(0).toInt(), 13);
+}
+
+TEST(PlayerButtons, StopThenPlayPlaysTheSameFileAgainFromItsStart) {
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("long.wav"), 20.0), "");
+    MediaPane pane(folder.qpath());
+    pane.play(QStringLiteral("long.wav"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.position() > 600; }, kWaitMs))
+        << pane.player->statusText().toStdString();
+
+    button(*pane.player, "停止")->click();
+    // The window closes the device on the stop event; the line says how to go on.
+    EXPECT_FALSE(pane.player->deviceOpen());
+    EXPECT_EQ(pane.player->shownStatusText(),
+              QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
+
+    std::vector<std::int32_t> positions;
+    QObject::connect(pane.player, &PlayerControl::controlEvent, pane.window.get(), [&](int number, auto&&) {
+        if (number == int(PlayerEvent::PositionReport)) {
+            positions.push_back(pane.position());
+        }
+    });
+    button(*pane.player, "再生")->click();
+    ASSERT_TRUE(pane.player->deviceOpen()) << pane.player->statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !positions.empty() && positions.back() > 300; }, kWaitMs));
+    EXPECT_LT(*std::find_if(positions.begin(), positions.end(), [](std::int32_t p) { return p > 0; }), 500);
+    EXPECT_TRUE(
+        pane.player->statusText().startsWith(QStringLiteral("再生中: ") + folder.qpath() + "/long.wav"))
+        << pane.player->statusText().toStdString();
+    EXPECT_NEAR(pane.length(), 20000, 20);
+}
+
+TEST(PlayerButtons, WithoutTheWindowStopAndBackStillReturnToTheStart) {
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("long.wav"), 20.0), "");
+    PlayerControl player(nullptr, AudioOutput::Silent);
+    player.resize(274, 49);
+    player.show();
+    player.setDispatchProperty(DispatchId::FileName, folder.qpath() + "/long.wav");
+    player.setDispatchProperty(DispatchId::Command, QStringLiteral("open"));
+    player.setDispatchProperty(DispatchId::Command, QStringLiteral("play"));
+    const auto position = [&] { return player.dispatchProperty(DispatchId::Position).value<std::int32_t>(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 600; }, kWaitMs))
+        << player.statusText().toStdString();
+
+    button(player, "停止")->click();
+    EXPECT_FALSE(player.deviceOpen());
+    EXPECT_EQ(position(), 0);
+    EXPECT_EQ(player.shownStatusText(),
+              QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
+
+    button(player, "再生")->click();
+    ASSERT_TRUE(player.deviceOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 0; }, kWaitMs));
+    EXPECT_LT(position(), 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() > 600; }, kWaitMs));
+    button(player, "最初に戻る")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position() < 500; }, kWaitMs)) << position();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.engineState() == EngineState::Playing; }, kWaitMs));
+}
+
+TEST(PlayerTime, ShowsElapsedAndTotalAsMinutesAndSeconds) {
+    const struct {
+        std::int64_t position, length;
+        const char* expected;
+    } cases[] = {
+        {0, 0, "0:00 / 0:00"},
+        {999, 1000, "0:00 / 0:01"},
+        {61999, 3600000, "1:01 / 60:00"},
+        {-40, 59999, "0:00 / 0:59"},
+        {7265000, 7265000, "121:05 / 121:05"},
+    };
+    for (const auto& one : cases) {
+        EXPECT_EQ(TransportBar::timeText(one.position, one.length), QString::fromUtf8(one.expected));
+    }
+
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("long.wav"), 20.0), "");
+    MediaPane pane(folder.qpath());
+    EXPECT_EQ(shownTime(*pane.player), QStringLiteral("0:00 / 0:00"));
+    pane.play(QStringLiteral("long.wav"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shownTime(*pane.player) == QStringLiteral("0:01 / 0:20"); }, kWaitMs))
+        << shownTime(*pane.player).toStdString();
+    pane.playback.closeRequest();
+    EXPECT_EQ(shownTime(*pane.player), QStringLiteral("0:00 / 0:00"));
+}
+
+TEST(PositionBar, GoesBackToZeroWhenTheNextFileStartsOpeningOrFails) {
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("long.wav"), 20.0), "");
+    ASSERT_EQ(samples::writeChimeWav(folder.file("next.wav"), 20.0), "");
+    ASSERT_EQ(writeAvi(folder.file("zz.avi"), {}), "");
+    std::ofstream(folder.file("empty.wav")).flush();
+    MediaPane pane(folder.qpath());
+    for (const char* next : {"next.wav", "empty.wav", "zz.avi"}) {
+        SCOPED_TRACE(next);
+        pane.play(QStringLiteral("long.wav"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.bar->value() > 600; }, kWaitMs));
+        pane.play(QString::fromLatin1(next));
+        EXPECT_EQ(pane.bar->value(), 0);  // at once, before anything of the next file is known
+        EXPECT_EQ(shownTime(*pane.player), QStringLiteral("0:00 / 0:00"));
+    }
+    // The undecodable one fails later, and the bar stays at 0.
+    ASSERT_TRUE(pane.waitForStatus(QStringLiteral("デコーダーがありません")));
+    EXPECT_EQ(pane.bar->value(), 0);
+}
+
+// Waits until the player has settled on an outcome, then a little longer, so that a
+// message which would replace it has its chance.
+QString settledStatus(MediaPane& pane) {
+    const bool settled = QTest::qWaitFor(
+        [&] { return !pane.player->statusText().startsWith(QStringLiteral("開いています")); }, kWaitMs);
+    EXPECT_TRUE(settled) << "still opening";
+    QTest::qWait(700);
+    return pane.player->statusText();
+}
+
+TEST(UndecodableStreams, AFileNothingOfWhichDecodesNamesTheDecoderAndNeverEnds) {
+    TempFolder folder;
+    ASSERT_EQ(writeAvi(folder.file("zz.avi"), {}), "");
+    MediaPane pane(folder.qpath());
+    pane.play(QStringLiteral("zz.avi"));
+    const QString status = settledStatus(pane);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("再生できません: ") + folder.qpath() +
+                                  "/zz.avi（デコーダーがありません: "))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("video/x-avi-unknown"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("再生終了")));
+    EXPECT_FALSE(pane.player->atEnd());
+    EXPECT_TRUE(pane.player->shownStatusText().startsWith(QStringLiteral("再生できません: zz.avi（")));
+}
+
+TEST(UndecodableStreams, AudioBesideAnUndecodableVideoPlaysWithTheDecoderNamedUntilClosed) {
+    TempFolder folder;
+    ASSERT_EQ(writeAvi(folder.file("zzpcm.avi"), {"ZZZZ", true, 2}), "");
+    MediaPane pane(folder.qpath());
+    QStringList seen;
+    pane.play(QStringLiteral("zzpcm.avi"));
+    const QString note = QStringLiteral("（デコーダーがありません: video/x-avi-unknown decoder）");
+    ASSERT_TRUE(pane.waitForStatus(QStringLiteral("再生中"))) << pane.player->statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (seen.isEmpty() || seen.back() != pane.player->statusText()) {
+                seen << pane.player->statusText();
+            }
+            return pane.player->atEnd();
+        },
+        kWaitMs));
+    EXPECT_NEAR(pane.length(), 2000, 20);
+    for (const QString& status : seen) {
+        if (!status.startsWith(QStringLiteral("開いています"))) {
+            EXPECT_TRUE(status.contains(note)) << status.toStdString();
+        }
+    }
+    EXPECT_TRUE(pane.player->statusText().startsWith(QStringLiteral("再生終了: ") + folder.qpath() +
+                                                     "/zzpcm.avi" + note))
+        << pane.player->statusText().toStdString();
+    button(*pane.player, "一時停止")->click();
+    EXPECT_TRUE(pane.player->statusText().contains(note));
+    pane.playback.closeRequest();
+    EXPECT_FALSE(pane.player->statusText().contains(note));
+}
+
+// What a screen reader reads, through the same interface its bridge asks. (The change
+// events reach a bridge only where the platform has one: the end-to-end suite listens for
+// them over AT-SPI.)
+TEST(StatusLine, AScreenReaderGetsTheLineAsShownAndTheWholePath) {
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("chime.wav"), 0.3), "");
+    MediaPane pane(folder.qpath());
+    StatusLine* line = statusLine(*pane.player);
+    ASSERT_TRUE(line);
+    QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(line);
+    ASSERT_TRUE(readable);
+
+    pane.player->setDispatchProperty(DispatchId::FileName, folder.qpath() + "/missing.wav");
+    pane.player->setDispatchProperty(DispatchId::Command, QStringLiteral("open"));
+    EXPECT_EQ(readable->text(QAccessible::Name), QStringLiteral("ファイルが見つかりません: missing.wav"));
+    EXPECT_EQ(readable->text(QAccessible::Description),
+              QStringLiteral("ファイルが見つかりません: ") + folder.qpath() + "/missing.wav");
+
+    pane.play(QStringLiteral("chime.wav"));
+    ASSERT_TRUE(pane.waitForEnd());
+    EXPECT_TRUE(readable->text(QAccessible::Name).startsWith(QStringLiteral("再生終了: chime.wav（")))
+        << readable->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(readable->text(QAccessible::Description)
+                    .startsWith(QStringLiteral("再生終了: ") + folder.qpath() + "/chime.wav（"));
+}
+
+TEST(StatusLine, TheLineNamesTheFileByItsBareName) {
+    const std::pair<const char*, const char*> names[] = {
+        {"/home/user/media/clip.avi", "clip.avi"},
+        {"kiken.wav", "kiken.wav"},       // the sound of the panel, by its bare name already
+        {"/home/user/media/", "media/"},  // nothing selected: the folder, marked as one
+        {"/", "/"},
+        {"", ""},
+    };
+    for (const auto& [path, bare] : names) {
+        EXPECT_EQ(StatusLine::bareName(QString::fromUtf8(path)), QString::fromUtf8(bare)) << path;
+    }
+    EXPECT_EQ(StatusLine::elideMiddle(QStringLiteral("abcdefghij"), 10), QStringLiteral("abcdefghij"));
+    EXPECT_EQ(StatusLine::elideMiddle(QStringLiteral("abcdefghij"), 5), QStringLiteral("ab…ij"));
+    EXPECT_EQ(StatusLine::elideMiddle(QStringLiteral("長い名前のファイル.avi"), 8),
+              QStringLiteral("長い名前…avi"));
+}
+
+TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
+    const QString folder = QStringLiteral("/home/user/とても長いフォルダーの名前/さらに奥のフォルダー/");
+    const QString longName = QStringLiteral(
+        "2024年夏の旅行で撮った長い長い名前のビデオファイル_最終版_本当に最終版_コピー(2).avi");
+    const struct {
+        const char* name;
+        FileMessage message;
+        const char* reason;  // what must be on the line whole
+    } cases[] = {
+        {"tune.mid", [](const QString& f) { return messages::noSoundFont(f); },
+         "（音源のサウンドフォントがありません。sounds/sf2 に置いてください）"},
+        {"clip.avi", [](const QString& f) { return messages::cannotPlay(f, messages::noResponse()); },
+         "（開こうとしましたが応答がありません。ファイルが壊れている可能性があります）"},
+        {"zzpcm.avi",
+         [](const QString& f) {
+             return messages::playing(f) + "（" +
+                    messages::decoderMissingNote("video/x-avi-unknown decoder") + "）（" +
+                    messages::silentPlayback() + "）";
+         },
+         "（デコーダーがありません: video/x-avi-unknown "
+         "decoder）（音声デバイスが見つからないため、音なしで再生します）"},
+        {"clip.mpg",
+         [](const QString& f) { return messages::deviceMismatch(f, "Motion Picture Experts Group"); },
+         "（デバイス「Motion Picture Experts Group」で再生できる形式ではありません）"},
+        {"", [](const QString& f) { return messages::fileUnreadable(f, "Permission denied"); },
+         "（Permission denied）"},
+    };
+    TransportBar bar(nullptr);
+    bar.setFont(QFont(QStringLiteral("IPAGothic")));
+    bar.resize(274, 49);
+    bar.show();
+    StatusLine& line = *bar.status();
+    for (const auto& one : cases) {
+        for (const QString& name : {QString::fromUtf8(one.name), longName}) {
+            SCOPED_TRACE(name.toStdString());
+            line.showMessage(one.message, folder + name);
+            const QString shown = line.shownText();
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(one.reason))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("とても長い"))) << shown.toStdString();
+            EXPECT_EQ(line.toolTip(), one.message(folder + name));
+            EXPECT_GE(line.letterPixels(), 9);
+            // Measured apart from the line's own layout: the wrapped text fits its room.
+            QFont font = line.font();
+            font.setPixelSize(line.letterPixels());
+            const QRect room = line.contentsRect();
+            const QRect needed = QFontMetrics(font).boundingRect(
+                room, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, shown);
+            EXPECT_LE(needed.height(), room.height()) << shown.toStdString();
+            EXPECT_GE(room.width(), 150);
+        }
+    }
+    // A short name keeps every letter.
+    line.showMessage([](const QString& f) { return messages::playing(f); }, folder + "a.wav");
+    EXPECT_EQ(line.shownText(), QStringLiteral("再生中: a.wav"));
+    EXPECT_EQ(line.letterPixels(), 12);
+}
+
+}  // namespace
+}  // namespace velmira::test
