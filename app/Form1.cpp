@@ -6,6 +6,7 @@
 #include "animation/Raster.h"
 #include "app/Browser.h"
 #include "app/Fonts.h"
+#include "controls/BgrColor.h"
 #include "controls/CommandButton.h"
 #include "controls/DriveList.h"
 #include "controls/FileList.h"
