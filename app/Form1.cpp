@@ -268,6 +268,7 @@ QList<QWidget*> Form1::panelClosingOrder() const {
 void Form1::Command1_Click(Integer index) {
     effectNo = index;
     frameNo = 0;
+    Timer1->wake();
     if (!imggirl->isHidden()) {
         for (QWidget* control : panelClosingOrder()) {
             control->setVisible(false);
@@ -288,6 +289,10 @@ void Form1::Command1_Click(Integer index) {
 void Form1::Timer1_Timer() {
     if (tick(*this, *Picture2->image(), *Picture1->image(), *this, *random_) == TickResult::Drew) {
         Picture1->refresh();
+    }
+    // Idle ticks draw nothing, and only a press ends idle: until then the timer may sleep.
+    if (effectNo == kIdle) {
+        Timer1->sleepUntilWoken();
     }
 }
 
