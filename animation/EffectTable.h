@@ -25,7 +25,9 @@ enum class Effect : Integer {
     Spiral,
 };
 
-constexpr Integer effectNumber(Effect effect) { return Integer(effect); }
+constexpr Integer effectNumber(Effect effect) {
+    return Integer(effect);
+}
 
 // After its frame an effect adds its step to frameNo and, once the new value reaches the
 // limit, goes idle. The waves have no limit.
@@ -64,7 +66,9 @@ constexpr bool tableInEffectOrder() {
 }
 static_assert(tableInEffectOrder(), "each effect's entry sits at its number");
 
-constexpr const EffectEntry& effectEntry(Effect effect) { return kEffectTable[std::size_t(effect)]; }
+constexpr const EffectEntry& effectEntry(Effect effect) {
+    return kEffectTable[std::size_t(effect)];
+}
 
 // The entry of an effect number, or null for a number that selects no effect.
 constexpr const EffectEntry* findEffect(Integer effectNo) {

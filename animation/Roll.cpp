@@ -18,8 +18,8 @@ constexpr int kRollBottom = 99;
 void drawRoll(FrameContext& context) {
     const Long f = context.state.frameNo;
     blockCopy(context.target, kRollX, kRollBottom - f, kTitleWidth, f + 1, context.source, 0, 49 - f);
-    stretchCopy(context.target, kRollX, 0, kTitleWidth, kRollBottom + 1 - f, context.source, 0, 50 - f, kTitleWidth,
-                1);
+    stretchCopy(context.target, kRollX, 0, kTitleWidth, kRollBottom + 1 - f, context.source, 0, 50 - f,
+                kTitleWidth, 1);
     applyEndRule(context.state, Effect::Roll);
     if (!context.panel.panelOpen()) {
         clearStage(context.target);

@@ -35,8 +35,8 @@ void drawZoomIn(FrameContext& context) {
         return;
     }
     const Long f = context.state.frameNo;
-    stretchCopy(context.target, toLong(f * 1.4), f, toLong(kStageWidth - f * 2.8), kStageHeight - 2 * f, context.source, 0, 0,
-                kTitleWidth, kZoomSourceHeight);
+    stretchCopy(context.target, toLong(f * 1.4), f, toLong(kStageWidth - f * 2.8), kStageHeight - 2 * f,
+                context.source, 0, 0, kTitleWidth, kZoomSourceHeight);
     applyEndRule(context.state, Effect::ZoomIn);
 }
 

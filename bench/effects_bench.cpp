@@ -67,9 +67,9 @@ const Costliest kCostliest[] = {
     {Effect::Wave, 0, 50 * kTitleWidth},
     {Effect::VerticalWave, 0, 164 * kTitleWidth},
     {Effect::Roll, 25, 101 * kTitleWidth},
-    {Effect::InterleavedSlide, 210, kTitleHeight * kTitleWidth},
+    {Effect::InterleavedSlide, 210, kTitleHeight* kTitleWidth},
     {Effect::CounterWave, 0, 50 * kTitleWidth},
-    {Effect::ZoomIn, 0, kStageWidth * kStageHeight},
+    {Effect::ZoomIn, 0, kStageWidth* kStageHeight},
     {Effect::GrowOut, 24, 134 * 48},
     {Effect::RowReveal, 49, 50 * kTitleWidth},
     {Effect::TileReveal, 69, 70 * 100},
@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     for (const Costliest& frame : kCostliest) {
         const EffectEntry& entry = effectEntry(frame.effect);
         std::string name(entry.name);
-        std::replace_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '-'; }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c == ' ' || c == '-'; }, '_');
         const std::string label = std::to_string(effectNumber(frame.effect)) + "_" + name;
         benchmark::RegisterBenchmark(("effect" + label).c_str(), effectFrame, frame);
         benchmark::RegisterBenchmark(("floor" + label).c_str(), floorFrame, copiedPixels(frame));

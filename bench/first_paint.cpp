@@ -5,6 +5,12 @@
 //   first_paint [--runs N] -- COMMAND [ARGS...] [-- COMMAND [ARGS...]]...
 // Run it without a window manager (a bare Xvfb), so that the programs' own windows are the
 // top-level ones. Each program is ended once it has painted.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -13,15 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <set>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -57,7 +57,8 @@ pid_t start(const std::vector<std::string>& command) {
     return pid;
 }
 
-Launch measure(xcb_connection_t* connection, std::uint8_t damageEvent, const std::vector<std::string>& command) {
+Launch measure(xcb_connection_t* connection, std::uint8_t damageEvent,
+               const std::vector<std::string>& command) {
     Launch launch;
     const Clock::time_point begin = Clock::now();
     const pid_t pid = start(command);
@@ -71,8 +72,8 @@ Launch measure(xcb_connection_t* connection, std::uint8_t damageEvent, const std
     while (launch.paintMs < 0 && since(begin) < 10000) {
         pollfd ready{fd, POLLIN, 0};
         poll(&ready, 1, 100);
-        while (std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{xcb_poll_for_event(connection),
-                                                                               &std::free}) {
+        while (std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
+            xcb_poll_for_event(connection), &std::free}) {
             const std::uint8_t type = event->response_type & 0x7F;
             if (type == XCB_CREATE_NOTIFY) {
                 const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event.get());
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "first_paint: the X server has no damage extension\n");
         return 1;
     }
-    std::free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
+    std::free(
+        xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
     const std::uint8_t damageEvent = extension->first_event + XCB_DAMAGE_NOTIFY;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -185,7 +187,8 @@ int main(int argc, char** argv) {
         for (const std::string& word : commands[c]) {
             line += (line.empty() ? "" : " ") + word;
         }
-        std::printf("%10.1f %12.1f %6zu  %s\n", median(maps[c]), median(paints[c]), paints[c].size(), line.c_str());
+        std::printf("%10.1f %12.1f %6zu  %s\n", median(maps[c]), median(paints[c]), paints[c].size(),
+                    line.c_str());
     }
     xcb_disconnect(connection);
     return 0;

@@ -37,7 +37,8 @@ void floorMemsetMemcpy(benchmark::State& state) {
             std::memset(target.row(y), 0, kStageWidth * sizeof(Pixel));
         }
         for (int y = 0; y < 100; ++y) {
-            std::memcpy(target.row(y) + kHomeX + 20, source.row(y % kTitleHeight), kTitleWidth * sizeof(Pixel));
+            std::memcpy(target.row(y) + kHomeX + 20, source.row(y % kTitleHeight),
+                        kTitleWidth * sizeof(Pixel));
         }
         benchmark::DoNotOptimize(target.data());
     }

@@ -68,7 +68,8 @@ void PictureBox::refresh() {
     if (!isVisible() || changed.isEmpty()) {
         return;
     }
-    const QRect area = QRect(changed.x, changed.y, changed.width, changed.height).translated(kBorder, kBorder);
+    const QRect area =
+        QRect(changed.x, changed.y, changed.width, changed.height).translated(kBorder, kBorder);
     update(area & innerRect());
 }
 

@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
             }
             if (sheet.isNull()) {
                 const int width = kLabelWidth + kFramesPerRow * (frame.width() + kGap) + kGap;
-                const int height = int(velmira::kEffectTable.size()) * (frame.height() + kCaptionHeight + kGap) + kGap;
+                const int height =
+                    int(velmira::kEffectTable.size()) * (frame.height() + kCaptionHeight + kGap) + kGap;
                 sheet = QImage(width, height, QImage::Format_RGB32);
                 sheet.fill(QColor(0x30, 0x30, 0x30));
                 painter.begin(&sheet);
@@ -111,9 +112,12 @@ int main(int argc, char** argv) {
             painter.drawText(QRect(left, top + frame.height(), frame.width(), kCaptionHeight),
                              Qt::AlignCenter, QString("frame %1").arg(tickNo * entry.step));
             if (column == 0) {
-                painter.drawText(QRect(kGap, top, kLabelWidth - 2 * kGap, frame.height()),
-                                 Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                                 QString("effect %1\n%2").arg(effect).arg(QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()))));
+                painter.drawText(
+                    QRect(kGap, top, kLabelWidth - 2 * kGap, frame.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                    QString("effect %1\n%2")
+                        .arg(effect)
+                        .arg(QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()))));
             }
         }
     }

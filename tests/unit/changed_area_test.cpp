@@ -10,7 +10,9 @@
 namespace velmira {
 namespace {
 
-SurfaceArea area(int x, int y, int width, int height) { return SurfaceArea{x, y, width, height}; }
+SurfaceArea area(int x, int y, int width, int height) {
+    return SurfaceArea{x, y, width, height};
+}
 
 void expectArea(const SurfaceArea& got, const SurfaceArea& expected, const char* what) {
     EXPECT_EQ(got, expected) << what << ": got " << got.x << "," << got.y << " " << got.width << "x"
@@ -31,8 +33,8 @@ TEST(ChangedArea, GrowsWithEveryWriteAndEmptiesWhenTaken) {
     };
     const Case cases[] = {
         {"stage clear", [](Surface& t, const Surface&) { clearStage(t); }, area(0, 0, 280, 150)},
-        {"block copy inside",
-         [](Surface& t, const Surface& s) { blockCopy(t, 90, 99, 140, 1, s, 0, 49); }, area(90, 99, 140, 1)},
+        {"block copy inside", [](Surface& t, const Surface& s) { blockCopy(t, 90, 99, 140, 1, s, 0, 49); },
+         area(90, 99, 140, 1)},
         {"block copy clipped at the top left",
          [](Surface& t, const Surface& s) { blockCopy(t, -10, -5, 140, 52, s, 0, 0); }, area(0, 0, 130, 47)},
         {"block copy clipped by the source",
@@ -41,8 +43,8 @@ TEST(ChangedArea, GrowsWithEveryWriteAndEmptiesWhenTaken) {
         {"stretch copy clipped at the bottom right",
          [](Surface& t, const Surface& s) { stretchCopy(t, 200, 200, 280, 100, s, 0, 0, 140, 50); },
          area(200, 200, 117, 61)},
-        {"copy wholly outside",
-         [](Surface& t, const Surface& s) { blockCopy(t, 400, 0, 140, 52, s, 0, 0); }, area(0, 0, 0, 0)},
+        {"copy wholly outside", [](Surface& t, const Surface& s) { blockCopy(t, 400, 0, 140, 52, s, 0, 0); },
+         area(0, 0, 0, 0)},
         {"copy of zero width", [](Surface& t, const Surface& s) { blockCopy(t, 10, 10, 0, 5, s, 0, 0); },
          area(0, 0, 0, 0)},
         {"one pixel", [](Surface& t, const Surface&) { t.setPixel(316, 260, kBlack); }, area(316, 260, 1, 1)},

@@ -14,7 +14,7 @@ TEST(EffectsBoundsTest, CounterOutsideTheRunEndsTheEffectWithoutDrawing) {
     const Surface source = syntheticTitle();
     FixedPanel panel;
     // effect, the frameNo at which its run ends
-    const std::pair<Integer, Long> limits[] = {{3, 212}, {4, 80}, {5, 50}, {6, 25}, {7, 50},
+    const std::pair<Integer, Long> limits[] = {{3, 212}, {4, 80}, {5, 50},  {6, 25}, {7, 50},
                                                {8, 70},  {9, 51}, {10, 51}, {11, 51}};
     for (const auto& [effect, limit] : limits) {
         for (const Long frame :

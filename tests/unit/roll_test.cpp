@@ -157,7 +157,7 @@ TEST(EndRules, EveryEffectRunsItsNumberOfFrames) {
         int frames;
         Long lastFrameNo;
     };
-    const Run table[] = {{2, 50, 50}, {3, 106, 212}, {4, 80, 80}, {5, 50, 50},   {6, 25, 25},
+    const Run table[] = {{2, 50, 50}, {3, 106, 212}, {4, 80, 80}, {5, 50, 50},  {6, 25, 25},
                          {7, 50, 50}, {8, 70, 70},   {9, 51, 51}, {10, 51, 51}, {11, 51, 51}};
     for (const auto& [effect, frames, lastFrameNo] : table) {
         AnimationState state;

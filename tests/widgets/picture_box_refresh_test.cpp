@@ -1,11 +1,12 @@
 // A refresh of a picture box repaints what changed in its persistent image, not the whole
 // box; a video frame of the same size repaints only the place it covers; a full paint still
 // draws the sunken frame and the background where nothing covers it.
+#include <gtest/gtest.h>
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "controls/PictureBox.h"
 
@@ -131,11 +132,26 @@ TEST(PictureBoxPaint, TheSunkenFrameAndTheBackgroundAroundAPicture) {
     // Outer ring dark at the top and left, light at the bottom and right (both far
     // corners light); inner ring shadow at the top and left, midlight at the bottom and right.
     const Expected pixels[] = {
-        {0, 0, dark},       {38, 0, dark},      {39, 0, light},     {0, 28, dark},    {0, 29, light},
-        {20, 29, light},    {39, 15, light},    {39, 29, light},    {1, 1, shadow},   {37, 1, shadow},
-        {38, 1, midlight},  {1, 27, shadow},    {1, 28, midlight},  {20, 28, midlight}, {38, 15, midlight},
-        {2, 2, QColor(200, 100, 50)}, {11, 6, QColor(200, 100, 50)},  // the picture at the inner top left
-        {12, 2, QColor(10, 20, 30)},  {2, 7, QColor(10, 20, 30)},  {37, 27, QColor(10, 20, 30)},
+        {0, 0, dark},
+        {38, 0, dark},
+        {39, 0, light},
+        {0, 28, dark},
+        {0, 29, light},
+        {20, 29, light},
+        {39, 15, light},
+        {39, 29, light},
+        {1, 1, shadow},
+        {37, 1, shadow},
+        {38, 1, midlight},
+        {1, 27, shadow},
+        {1, 28, midlight},
+        {20, 28, midlight},
+        {38, 15, midlight},
+        {2, 2, QColor(200, 100, 50)},
+        {11, 6, QColor(200, 100, 50)},  // the picture at the inner top left
+        {12, 2, QColor(10, 20, 30)},
+        {2, 7, QColor(10, 20, 30)},
+        {37, 27, QColor(10, 20, 30)},
     };
     for (const Expected& p : pixels) {
         EXPECT_EQ(shown.pixelColor(p.x, p.y), p.color) << "pixel " << p.x << "," << p.y;

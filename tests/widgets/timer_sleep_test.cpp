@@ -1,7 +1,8 @@
 // The window's timer sleeps while no effect runs and a press wakes it: an idle window
 // takes no ticks, and the title still rolls in after every press.
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "animation/AnimationState.h"
 #include "app/Form1.h"
