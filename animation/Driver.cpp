@@ -1,23 +1,15 @@
 #include "Driver.h"
 
-#include "Effects.h"
+#include <cstdint>
+
 #include "Raster.h"
 
 namespace velmira {
 
-namespace {
-
-constexpr std::array<EffectFrame, kEffectCount> kEffects{
-    drawWave,    drawVerticalWave, drawRoll,      drawInterleavedSlide, drawCounterWave, drawZoomIn,
-    drawGrowOut, drawRowReveal,    drawTileReveal, drawBurst,           drawGather,      drawSpiral,
-};
-
-}  // namespace
-
-void applyEndRule(AnimationState& state, int effect) {
-    const EndRule& rule = kEndRules[std::size_t(effect)];
-    state.frameNo = Long(std::int64_t(state.frameNo) + rule.step);
-    if (rule.limit && state.frameNo >= *rule.limit) {
+void applyEndRule(AnimationState& state, Effect effect) {
+    const EffectEntry& entry = effectEntry(effect);
+    state.frameNo = Long(std::int64_t(state.frameNo) + entry.step);
+    if (entry.limit && state.frameNo >= *entry.limit) {
         state.effectNo = kIdle;
     }
 }
@@ -29,9 +21,9 @@ TickResult tick(AnimationState& state, const Surface& source, Surface& target, c
         return TickResult::Idle;
     }
     clearStage(target);
-    if (state.effectNo >= 0 && state.effectNo < kEffectCount) {
+    if (const EffectEntry* entry = findEffect(state.effectNo)) {
         FrameContext context{source, target, state, shufflePool, random, panel};
-        kEffects[std::size_t(state.effectNo)](context);
+        entry->draw(context);
     }
     return TickResult::Drew;
 }

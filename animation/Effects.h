@@ -1,24 +1,24 @@
 #pragma once
 
-#include "Driver.h"
+#include "FrameContext.h"
 
 namespace velmira {
 
 // One frame routine per effect: draws the frame for the current frameNo, then applies the
-// effect's end rule.
+// effect's end rule. The effect table lists them with their numbers.
 using EffectFrame = void (*)(FrameContext&);
 
-void drawWave(FrameContext& context);            // 0
-void drawVerticalWave(FrameContext& context);    // 1
-void drawRoll(FrameContext& context);            // 2
-void drawInterleavedSlide(FrameContext& context);  // 3
-void drawCounterWave(FrameContext& context);     // 4
-void drawZoomIn(FrameContext& context);          // 5
-void drawGrowOut(FrameContext& context);         // 6
-void drawRowReveal(FrameContext& context);       // 7
-void drawTileReveal(FrameContext& context);      // 8
-void drawBurst(FrameContext& context);           // 9
-void drawGather(FrameContext& context);          // 10
-void drawSpiral(FrameContext& context);          // 11
+void drawWave(FrameContext& context);
+void drawVerticalWave(FrameContext& context);
+void drawRoll(FrameContext& context);
+void drawInterleavedSlide(FrameContext& context);
+void drawCounterWave(FrameContext& context);
+void drawZoomIn(FrameContext& context);
+void drawGrowOut(FrameContext& context);
+void drawRowReveal(FrameContext& context);
+void drawTileReveal(FrameContext& context);
+void drawBurst(FrameContext& context);
+void drawGather(FrameContext& context);
+void drawSpiral(FrameContext& context);
 
 }  // namespace velmira

@@ -47,6 +47,7 @@ void blockCopy(Surface& target, int x, int y, int width, int height, const Surfa
         return;
     }
     const std::size_t count = std::size_t(right - left);
+    target.noteChanged(int(x + left), int(y + top), int(right - left), int(bottom - top));
     const Pixel* from = source.row(int(sourceY + top)) + (sourceX + left);
     Pixel* to = target.row(int(y + top)) + (x + left);
     // The pointers step only between rows, so that they never point past the last one.
@@ -82,6 +83,8 @@ void stretchCopy(Surface& target, int x, int y, int width, int height, const Sur
     if (firstColumn >= endColumn || firstRow >= endRow) {
         return;
     }
+    target.noteChanged(int(x + firstColumn), int(y + firstRow), int(endColumn - firstColumn),
+                       int(endRow - firstRow));
 
     // Column map, with -1 for columns whose source lies outside the source image.
     thread_local std::vector<std::int32_t> columns;

@@ -1,23 +1,17 @@
 #pragma once
 
 #include "Surface.h"
+#include "TitleGeometry.h"
 
 namespace velmira {
 
-// The stage of the display area: corners (0, 0) and (280, 150). The clear covers columns
-// 0..279 and rows 0..149, so the band from row 150 down and column 280 keep what is drawn
-// there.
-constexpr int kStageWidth = 280;
-constexpr int kStageHeight = 150;
+// The clear covers columns 0..279 and rows 0..149 of the stage, so the band from row 150
+// down and column 280 keep what is drawn there.
 
 // The display area's inner size in the window: the whole target the effects draw on, larger
 // than the stage on the right and below.
 constexpr int kDisplayAreaWidth = 317;
 constexpr int kDisplayAreaHeight = 261;
-
-// The title's home place in the stage.
-constexpr int kHomeX = 70;
-constexpr int kHomeY = 50;
 
 void clearStage(Surface& target);
 

@@ -37,7 +37,7 @@ void shuffle(FrameContext& context, Long count) {
 }  // namespace
 
 void drawRowReveal(FrameContext& context) {
-    if (endIfOutsideRun(context.state, 7)) {
+    if (endIfOutsideRun(context.state, Effect::RowReveal)) {
         return;
     }
     const Long f = context.state.frameNo;
@@ -46,13 +46,13 @@ void drawRowReveal(FrameContext& context) {
     }
     for (Long r = 0; r <= f; ++r) {
         const Integer v = context.state.revealOrder[std::size_t(r)];
-        blockCopy(context.target, kHomeX, Integer(v + 50), 140, 1, context.source, 0, v);
+        blockCopy(context.target, kHomeX, Integer(v + kHomeY), kTitleWidth, 1, context.source, 0, v);
     }
-    applyEndRule(context.state, 7);
+    applyEndRule(context.state, Effect::RowReveal);
 }
 
 void drawTileReveal(FrameContext& context) {
-    if (endIfOutsideRun(context.state, 8)) {
+    if (endIfOutsideRun(context.state, Effect::TileReveal)) {
         return;
     }
     const Long f = context.state.frameNo;
@@ -63,10 +63,10 @@ void drawTileReveal(FrameContext& context) {
         const Integer t = context.state.revealOrder[std::size_t(r)];
         const Long c = t % kTileColumns;
         const Long w = t / kTileColumns;
-        blockCopy(context.target, Integer(kTileSize * c + 70), Integer(kTileSize * w + 50), kTileSize,
+        blockCopy(context.target, Integer(kTileSize * c + kHomeX), Integer(kTileSize * w + kHomeY), kTileSize,
                   kTileSize, context.source, kTileSize * c, kTileSize * w);
     }
-    applyEndRule(context.state, 8);
+    applyEndRule(context.state, Effect::TileReveal);
 }
 
 }  // namespace velmira

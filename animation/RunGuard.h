@@ -8,8 +8,8 @@ namespace velmira {
 // frame arithmetic only meets the frames of one run. A counter outside them can only come
 // from state set directly; such a tick draws nothing and ends the effect instead of feeding
 // the formulas values they were not made for.
-inline bool endIfOutsideRun(AnimationState& state, int effect) {
-    const Long limit = *kEndRules[std::size_t(effect)].limit;
+inline bool endIfOutsideRun(AnimationState& state, Effect effect) {
+    const Long limit = *effectEntry(effect).limit;
     if (state.frameNo >= 0 && state.frameNo < limit) {
         return false;
     }

@@ -71,9 +71,9 @@ void drawTravel(FrameContext& context, Long travelled) {
     for (Long i = 0; i < kScatterColumns; ++i) {
         for (Long j = 0; j < kScatterRows; ++j) {
             const Long dx =
-                Long(Integer(state.scatterX[std::size_t(i)][std::size_t(j)] - 70)) - kTileSize * i;
+                Long(Integer(state.scatterX[std::size_t(i)][std::size_t(j)] - kHomeX)) - kTileSize * i;
             const Long dy =
-                Long(Integer(state.scatterY[std::size_t(i)][std::size_t(j)] - 50)) - kTileSize * j;
+                Long(Integer(state.scatterY[std::size_t(i)][std::size_t(j)] - kHomeY)) - kTileSize * j;
             const Long y = toLong(double(dy * travelled) / 50 + homeY(j));
             const Long x = toLong(double(dx * travelled) / 50 + homeX(i));
             copyTile(context, i, j, x, y);
@@ -94,7 +94,7 @@ void cosineAndSine(const DegreeTable& table, Integer angle, double& c, double& s
 }  // namespace
 
 void drawBurst(FrameContext& context) {
-    if (endIfOutsideRun(context.state, 9)) {
+    if (endIfOutsideRun(context.state, Effect::Burst)) {
         return;
     }
     const Long f = context.state.frameNo;
@@ -102,11 +102,11 @@ void drawBurst(FrameContext& context) {
         setUpSpots(context);
     }
     drawTravel(context, f);
-    applyEndRule(context.state, 9);
+    applyEndRule(context.state, Effect::Burst);
 }
 
 void drawGather(FrameContext& context) {
-    if (endIfOutsideRun(context.state, 10)) {
+    if (endIfOutsideRun(context.state, Effect::Gather)) {
         return;
     }
     const Long f = context.state.frameNo;
@@ -114,11 +114,11 @@ void drawGather(FrameContext& context) {
         setUpSpots(context);
     }
     drawTravel(context, kLastFrame - f);
-    applyEndRule(context.state, 10);
+    applyEndRule(context.state, Effect::Gather);
 }
 
 void drawSpiral(FrameContext& context) {
-    if (endIfOutsideRun(context.state, 11)) {
+    if (endIfOutsideRun(context.state, Effect::Spiral)) {
         return;
     }
     AnimationState& state = context.state;
@@ -148,7 +148,7 @@ void drawSpiral(FrameContext& context) {
             copyTile(context, i, j, x, y);
         }
     }
-    applyEndRule(context.state, 11);
+    applyEndRule(context.state, Effect::Spiral);
 }
 
 }  // namespace velmira

@@ -8,48 +8,46 @@ namespace velmira {
 
 namespace {
 
-constexpr int kTitleWidth = 140;
-constexpr int kTitleRows = 52;
-constexpr int kZoomSourceHeight = 50;
+constexpr int kZoomSourceHeight = kTitleArtRows;
 
 // The slide runs below the stage, where no stage clear reaches, so its rows keep the
 // columns they uncover from the frame before.
-constexpr Long kSlideTop = 150;
+constexpr Long kSlideTop = kStageHeight;
 
 }  // namespace
 
 void drawInterleavedSlide(FrameContext& context) {
-    if (endIfOutsideRun(context.state, 3)) {
+    if (endIfOutsideRun(context.state, Effect::InterleavedSlide)) {
         return;
     }
     const Long f = context.state.frameNo;
-    for (Long r = 0; r < kTitleRows; r += 2) {
-        blockCopy(context.target, f - 140, r + kSlideTop, kTitleWidth, 1, context.source, 0, r);
+    for (Long r = 0; r < kTitleHeight; r += 2) {
+        blockCopy(context.target, f - kTitleWidth, r + kSlideTop, kTitleWidth, 1, context.source, 0, r);
     }
-    for (Long r = 1; r < kTitleRows; r += 2) {
-        blockCopy(context.target, 280 - f, r + kSlideTop, kTitleWidth, 1, context.source, 0, r);
+    for (Long r = 1; r < kTitleHeight; r += 2) {
+        blockCopy(context.target, kStageWidth - f, r + kSlideTop, kTitleWidth, 1, context.source, 0, r);
     }
-    applyEndRule(context.state, 3);
+    applyEndRule(context.state, Effect::InterleavedSlide);
 }
 
 void drawZoomIn(FrameContext& context) {
-    if (endIfOutsideRun(context.state, 5)) {
+    if (endIfOutsideRun(context.state, Effect::ZoomIn)) {
         return;
     }
     const Long f = context.state.frameNo;
-    stretchCopy(context.target, toLong(f * 1.4), f, toLong(280 - f * 2.8), 150 - 2 * f, context.source, 0, 0,
-                kTitleWidth, kZoomSourceHeight);
-    applyEndRule(context.state, 5);
+    stretchCopy(context.target, toLong(f * 1.4), f, toLong(kStageWidth - f * 2.8), kStageHeight - 2 * f,
+                context.source, 0, 0, kTitleWidth, kZoomSourceHeight);
+    applyEndRule(context.state, Effect::ZoomIn);
 }
 
 void drawGrowOut(FrameContext& context) {
-    if (endIfOutsideRun(context.state, 6)) {
+    if (endIfOutsideRun(context.state, Effect::GrowOut)) {
         return;
     }
     const Long f = context.state.frameNo;
     stretchCopy(context.target, toLong(140 - f * 2.8), 75 - f, toLong(f * 5.6), 2 * f, context.source, 0, 0,
                 kTitleWidth, kZoomSourceHeight);
-    applyEndRule(context.state, 6);
+    applyEndRule(context.state, Effect::GrowOut);
 }
 
 }  // namespace velmira

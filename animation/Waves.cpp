@@ -12,8 +12,7 @@ namespace velmira {
 
 namespace {
 
-constexpr int kTitleWidth = 140;
-constexpr Long kRowCount = 50;
+constexpr Long kRowCount = kTitleArtRows;
 
 // The never-ending waves repeat every 360 degrees of phase. When the counter (or, for the
 // wave, its largest phase f + 490) would leave the 32-bit range, it steps back by whole
@@ -32,8 +31,8 @@ Long backByTurns(std::int64_t frame, Long largest) {
     return Long(frame - turns * kTurn);
 }
 
-void stepEndlessWave(AnimationState& state, Long frame, int effect, Long largest) {
-    state.frameNo = backByTurns(std::int64_t(frame) + kEndRules[std::size_t(effect)].step, largest);
+void stepEndlessWave(AnimationState& state, Long frame, Effect effect, Long largest) {
+    state.frameNo = backByTurns(std::int64_t(frame) + effectEntry(effect).step, largest);
 }
 
 void copyRow(FrameContext& context, Long x, Long y, Long sourceRow) {
@@ -43,7 +42,7 @@ void copyRow(FrameContext& context, Long x, Long y, Long sourceRow) {
 // One row of the counter-wave: phase d in degrees, swinging about the home place.
 void counterWaveRow(FrameContext& context, Long row, Long d, double amplitude) {
     const double s = std::sin(degreesToRadians(d));
-    copyRow(context, toLong(amplitude * s + 70), 50 + row, row);
+    copyRow(context, toLong(amplitude * s + kHomeX), kHomeY + row, row);
 }
 
 }  // namespace
@@ -53,9 +52,9 @@ void drawWave(FrameContext& context) {
     for (Long i = 0; i < kRowCount; ++i) {
         const Long d = f + 10 * i;
         const double s = std::sin(degreesToRadians(d));
-        copyRow(context, toLong(s * 15 + 70), 50 + i, i);
+        copyRow(context, toLong(s * 15 + kHomeX), kHomeY + i, i);
     }
-    stepEndlessWave(context.state, f, 0, kWaveLargestFrame);
+    stepEndlessWave(context.state, f, Effect::Wave, kWaveLargestFrame);
 }
 
 void drawVerticalWave(FrameContext& context) {
@@ -64,14 +63,14 @@ void drawVerticalWave(FrameContext& context) {
     for (float b = 0; b <= 49; b = b + 0.3f) {
         const double s = std::sin(degreesToRadians(double(b) * 10 + f));
         const Long sourceRow = toLong(b);
-        const Long y = toLong((double(b) + 50) + s * 10);
-        copyRow(context, 70, y, sourceRow);
+        const Long y = toLong((double(b) + kHomeY) + s * 10);
+        copyRow(context, kHomeX, y, sourceRow);
     }
-    stepEndlessWave(context.state, f, 1, kVerticalWaveLargestFrame);
+    stepEndlessWave(context.state, f, Effect::VerticalWave, kVerticalWaveLargestFrame);
 }
 
 void drawCounterWave(FrameContext& context) {
-    if (endIfOutsideRun(context.state, 4)) {
+    if (endIfOutsideRun(context.state, Effect::CounterWave)) {
         return;
     }
     const Long f = context.state.frameNo;
@@ -82,7 +81,7 @@ void drawCounterWave(FrameContext& context) {
     for (Long i = 1; i <= 49; i += 2) {
         counterWaveRow(context, i, -(10 * f + 10 * i), amplitude);
     }
-    applyEndRule(context.state, 4);
+    applyEndRule(context.state, Effect::CounterWave);
 }
 
 }  // namespace velmira

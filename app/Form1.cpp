@@ -6,6 +6,7 @@
 #include "animation/Raster.h"
 #include "app/Browser.h"
 #include "app/Fonts.h"
+#include "controls/BgrColor.h"
 #include "controls/CommandButton.h"
 #include "controls/DriveList.h"
 #include "controls/FileList.h"
@@ -294,6 +295,7 @@ QList<QWidget*> Form1::panelClosingOrder() const {
 void Form1::Command1_Click(Integer index) {
     effectNo = index;
     frameNo = 0;
+    Timer1->wake();
     if (!imggirl->isHidden()) {
         for (QWidget* control : panelClosingOrder()) {
             control->setVisible(false);
@@ -314,6 +316,10 @@ void Form1::Command1_Click(Integer index) {
 void Form1::Timer1_Timer() {
     if (tick(*this, *Picture2->image(), *Picture1->image(), *this, *random_) == TickResult::Drew) {
         Picture1->refresh();
+    }
+    // Idle ticks draw nothing, and only a press ends idle: until then the timer may sleep.
+    if (effectNo == kIdle) {
+        Timer1->sleepUntilWoken();
     }
 }
 

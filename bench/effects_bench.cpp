@@ -1,6 +1,6 @@
 // The costliest frame of each of the twelve title effects (stage clear, set-up where the
 // frame has one, and every copy), each beside a floor: a memset of the stage and a memcpy,
-// in rows of 140 pixels, of as many pixels as that frame copies into the target.
+// in title rows, of as many pixels as that frame copies into the target.
 //   build/bench/effects_bench
 #include <benchmark/benchmark.h>
 
@@ -47,36 +47,35 @@ long spiralPixels(const AnimationState& state) {
         for (int j = 0; j < kScatterRows; ++j) {
             const double radius = state.spinRadius[std::size_t(i)][std::size_t(j)];
             const double angle = degreesToRadians(state.spinAngle[std::size_t(i)][std::size_t(j)]);
-            pixels += tilePixels(toLong(radius * std::cos(angle) + 5 * i + 70),
-                                 toLong(radius * std::sin(angle) + 5 * j + 50));
+            pixels += tilePixels(toLong(radius * std::cos(angle) + 5 * i + kHomeX),
+                                 toLong(radius * std::sin(angle) + 5 * j + kHomeY));
         }
     }
     return pixels;
 }
 
 struct Costliest {
-    Integer effect;
+    Effect effect;
     Long frame;
     long pixels;  // copied into the target; 0 when worked out from the state after a tick
-    const char* name;
 };
 
 // Every frame of the endless waves, the counter-wave, the roll and the burst copies the
 // same; the others peak where the most of the title lands inside the target, and the
 // scatters' first frame also draws the 540 random values.
 const Costliest kCostliest[] = {
-    {0, 0, 50 * 140, "wave"},
-    {1, 0, 164 * 140, "verticalWave"},
-    {2, 25, 101 * 140, "roll"},
-    {3, 210, 52 * 140, "interleavedSlide"},
-    {4, 0, 50 * 140, "counterWave"},
-    {5, 0, 280 * 150, "zoomIn"},
-    {6, 24, 134 * 48, "growOut"},
-    {7, 49, 50 * 140, "rowReveal"},
-    {8, 69, 70 * 100, "tileReveal"},
-    {9, 0, 270 * 25, "burst"},
-    {10, 0, 0, "gather"},
-    {11, 0, 0, "spiral"},
+    {Effect::Wave, 0, 50 * kTitleWidth},
+    {Effect::VerticalWave, 0, 164 * kTitleWidth},
+    {Effect::Roll, 25, 101 * kTitleWidth},
+    {Effect::InterleavedSlide, 210, kTitleHeight* kTitleWidth},
+    {Effect::CounterWave, 0, 50 * kTitleWidth},
+    {Effect::ZoomIn, 0, kStageWidth* kStageHeight},
+    {Effect::GrowOut, 24, 134 * 48},
+    {Effect::RowReveal, 49, 50 * kTitleWidth},
+    {Effect::TileReveal, 69, 70 * 100},
+    {Effect::Burst, 0, 270 * 25},
+    {Effect::Gather, 0, 0},
+    {Effect::Spiral, 0, 0},
 };
 
 // The state a frame starts from: for the reveals, the run's first frame has made the order.
@@ -84,12 +83,12 @@ AnimationState stateBefore(const Costliest& frame, const Surface& source, Surfac
                            RandomSource& random) {
     FixedPanel panel;
     AnimationState state;
-    state.effectNo = frame.effect;
+    state.effectNo = effectNumber(frame.effect);
     state.frameNo = 0;
     if (frame.frame != 0) {
         tick(state, source, target, panel, random);
     }
-    state.effectNo = frame.effect;
+    state.effectNo = effectNumber(frame.effect);
     state.frameNo = frame.frame;
     return state;
 }
@@ -108,9 +107,9 @@ void effectFrame(benchmark::State& run, Costliest frame) {
         benchmark::DoNotOptimize(target.data());
     }
     long pixels = frame.pixels;
-    if (frame.effect == 10) {
+    if (frame.effect == Effect::Gather) {
         pixels = gatherPixels(state);
-    } else if (frame.effect == 11) {
+    } else if (frame.effect == Effect::Spiral) {
         pixels = spiralPixels(state);
     }
     run.counters["pixels"] = double(pixels);
@@ -126,7 +125,7 @@ long copiedPixels(const Costliest& frame) {
     FixedPanel panel;
     AnimationState state = stateBefore(frame, source, target, random);
     tick(state, source, target, panel, random);
-    return frame.effect == 10 ? gatherPixels(state) : spiralPixels(state);
+    return frame.effect == Effect::Gather ? gatherPixels(state) : spiralPixels(state);
 }
 
 void floorFrame(benchmark::State& run, long pixels) {
@@ -138,8 +137,8 @@ void floorFrame(benchmark::State& run, long pixels) {
         }
         long left = pixels;
         for (int row = 0; left > 0; ++row) {
-            const long count = std::min(left, 140L);
-            std::memcpy(target.row(row % kTargetHeight) + 70, source.row(row % 52),
+            const long count = std::min(left, long(kTitleWidth));
+            std::memcpy(target.row(row % kTargetHeight) + kHomeX, source.row(row % kTitleHeight),
                         std::size_t(count) * sizeof(Pixel));
             left -= count;
         }
@@ -152,7 +151,11 @@ void floorFrame(benchmark::State& run, long pixels) {
 
 int main(int argc, char** argv) {
     for (const Costliest& frame : kCostliest) {
-        const std::string label = std::to_string(frame.effect) + "_" + frame.name;
+        const EffectEntry& entry = effectEntry(frame.effect);
+        std::string name(entry.name);
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c == ' ' || c == '-'; }, '_');
+        const std::string label = std::to_string(effectNumber(frame.effect)) + "_" + name;
         benchmark::RegisterBenchmark(("effect" + label).c_str(), effectFrame, frame);
         benchmark::RegisterBenchmark(("floor" + label).c_str(), floorFrame, copiedPixels(frame));
     }

@@ -11,7 +11,7 @@ namespace {
 
 using namespace velmira;
 
-// The costliest roll frame copies 140 x 100 pixels: f + 1 rows and 100 - f rows.
+// The costliest roll frame copies 100 title-wide rows: f + 1 rows and 100 - f rows.
 constexpr int kFrame = 25;
 
 void rollFrame(benchmark::State& state) {
@@ -21,7 +21,7 @@ void rollFrame(benchmark::State& state) {
     SeededRandom random(1);
     AnimationState animation;
     for (auto _ : state) {
-        animation.effectNo = 2;
+        animation.effectNo = effectNumber(Effect::Roll);
         animation.frameNo = kFrame;
         tick(animation, source, target, panel, random);
         benchmark::DoNotOptimize(target.data());
@@ -37,7 +37,8 @@ void floorMemsetMemcpy(benchmark::State& state) {
             std::memset(target.row(y), 0, kStageWidth * sizeof(Pixel));
         }
         for (int y = 0; y < 100; ++y) {
-            std::memcpy(target.row(y) + 90, source.row(y % 52), 140 * sizeof(Pixel));
+            std::memcpy(target.row(y) + kHomeX + 20, source.row(y % kTitleHeight),
+                        kTitleWidth * sizeof(Pixel));
         }
         benchmark::DoNotOptimize(target.data());
     }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "animation/EffectTable.h"
 #include "app/Form1.h"
 #include "bench/ProcessMemory.h"
 #include "controls/Timer.h"
@@ -29,8 +30,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     velmira::Form1 window(velmira::AudioOutput::Silent);
     window.show();
-    window.Command1_Click(2);  // open the panel, so that frames are shown
-    window.effectNo = 0;
+    // Open the panel, so that frames are shown.
+    window.Command1_Click(velmira::effectNumber(velmira::Effect::Roll));
+    window.effectNo = velmira::effectNumber(velmira::Effect::Wave);
     window.frameNo = 0;
 
     long afterWarmUp = -1;
@@ -41,8 +43,8 @@ int main(int argc, char** argv) {
     QObject::connect(&report, &QTimer::timeout, [&] {
         const qint64 elapsed = clock.elapsed() / 1000;
         // Half the run on each never-ending effect.
-        if (elapsed >= seconds / 2 && window.effectNo == 0) {
-            window.effectNo = 1;
+        if (elapsed >= seconds / 2 && window.effectNo == velmira::effectNumber(velmira::Effect::Wave)) {
+            window.effectNo = velmira::effectNumber(velmira::Effect::VerticalWave);
             window.frameNo = 0;
         }
         if (afterWarmUp < 0 && elapsed >= warmUp) {

@@ -58,9 +58,20 @@ void PictureBox::resizeImage() {
 }
 
 void PictureBox::refresh() {
-    if (isVisible()) {
-        update();
+    if (!image_) {
+        if (isVisible()) {
+            update();
+        }
+        return;
     }
+    // While hidden nothing is drawn; showing the box again paints all of it.
+    const SurfaceArea changed = image_->takeChangedArea();
+    if (!isVisible() || changed.isEmpty()) {
+        return;
+    }
+    const QRect area =
+        QRect(changed.x, changed.y, changed.width, changed.height).translated(kBorder, kBorder);
+    update(area & innerRect());
 }
 
 void PictureBox::setPicture(const QImage& picture, AutoSize autoSize) {
@@ -111,6 +122,37 @@ QRect PictureBox::visibleArea() const {
     return rect() & parentInner.translated(-pos());
 }
 
+// The sunken frame, 2 pixels wide: dark on the top and left, light on the bottom and right,
+// each ring drawn as four thin strips so that nothing inside the frame is painted twice.
+void PictureBox::paintFrame(QPainter& painter) {
+    const int w = width();
+    const int h = height();
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    const QColor midlight = palette().color(QPalette::Midlight);
+    const QColor shadow = palette().color(QPalette::Shadow);
+    if (hasFocus()) {
+        // A box with the focus shows it on its frame; what is drawn inside stays as it is.
+        const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
+        painter.fillRect(QRect(0, 0, w, kBorder), highlight);
+        painter.fillRect(QRect(0, h - kBorder, w, kBorder), highlight);
+        painter.fillRect(QRect(0, kBorder, kBorder, h - 2 * kBorder), highlight);
+        painter.fillRect(QRect(w - kBorder, kBorder, kBorder, h - 2 * kBorder), highlight);
+        return;
+    }
+    // Outer ring: top and left dark, bottom and right light (the corners top right and
+    // bottom left are light).
+    painter.fillRect(QRect(0, 0, w - 1, 1), dark);
+    painter.fillRect(QRect(0, 1, 1, h - 2), dark);
+    painter.fillRect(QRect(w - 1, 0, 1, h), light);
+    painter.fillRect(QRect(0, h - 1, w - 1, 1), light);
+    // Inner ring: top and left shadow, bottom and right midlight.
+    painter.fillRect(QRect(1, 1, w - 3, 1), shadow);
+    painter.fillRect(QRect(1, 2, 1, h - 4), shadow);
+    painter.fillRect(QRect(w - 2, 1, 1, h - 2), midlight);
+    painter.fillRect(QRect(1, h - 2, w - 3, 1), midlight);
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRect(visibleArea());
@@ -121,23 +163,23 @@ void PictureBox::paintEvent(QPaintEvent* event) {
         painter.drawImage(target, videoFrame_);
         return;
     }
-    const QRect outer = rect();
-    if (hasFocus()) {
-        // A box with the focus shows it on its frame; what is drawn inside stays as it is.
-        painter.fillRect(outer, palette().color(QPalette::Active, QPalette::Highlight));
-    } else {
-        // The sunken frame: dark on the top and left, light on the bottom and right.
-        painter.fillRect(outer, palette().color(QPalette::Light));
-        painter.fillRect(QRect(0, 0, outer.width() - 1, outer.height() - 1), palette().color(QPalette::Dark));
-        painter.fillRect(QRect(1, 1, outer.width() - 2, outer.height() - 2),
-                         palette().color(QPalette::Midlight));
-        painter.fillRect(QRect(1, 1, outer.width() - 3, outer.height() - 3),
-                         palette().color(QPalette::Shadow));
+    const QRect inner = innerRect();
+    if (!inner.contains(event->rect())) {
+        paintFrame(painter);
     }
 
-    const QRect inner(kBorder, kBorder, innerSize().width(), innerSize().height());
     painter.setClipRect(inner, Qt::IntersectClip);
-    painter.fillRect(inner, background_);
+    // The background shows only where neither the persistent image nor the picture covers.
+    QRegion uncovered = QRegion(inner) & event->region();
+    if (!imageView_.isNull()) {
+        uncovered -= QRect(inner.topLeft(), imageView_.size());
+    }
+    if (!picture_.isNull() && !picture_.hasAlphaChannel()) {
+        uncovered -= QRect(inner.topLeft(), picture_.size());
+    }
+    for (const QRect& part : uncovered) {
+        painter.fillRect(part, background_);
+    }
     painter.translate(kBorder, kBorder);
     if (!videoFrame_.isNull()) {
         if (!imageView_.isNull()) {

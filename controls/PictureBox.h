@@ -36,7 +36,8 @@ public:
     // Makes the persistent image as large as the inner area, cleared to the background.
     void resizeImage();
 
-    // Shows the persistent image on screen (nothing while hidden).
+    // Shows the persistent image on screen (nothing while hidden): only the part of it that
+    // was written since the last refresh is drawn again.
     void refresh();
 
     // A picture shown at the inner top left (a box without a persistent image); with
@@ -60,6 +61,8 @@ protected:
 private:
     // Where the video frame is drawn: scaled to fit the inner area, aspect kept, centred.
     QRect videoTarget() const;
+    QRect innerRect() const { return QRect(QPoint(kBorder, kBorder), innerSize()); }
+    void paintFrame(QPainter& painter);
 
     std::int32_t handle_;
     QColor background_ = Qt::black;

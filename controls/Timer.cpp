@@ -26,8 +26,28 @@ int Timer::pacedInterval() const {
 }
 
 void Timer::setEnabled(bool enabled) {
-    if (enabled) {
-        timer_.start(pacedInterval());
+    enabled_ = enabled;
+    startOrStop();
+}
+
+void Timer::sleepUntilWoken() {
+    asleep_ = true;
+    startOrStop();
+}
+
+void Timer::wake() {
+    if (!asleep_) {
+        return;
+    }
+    asleep_ = false;
+    startOrStop();
+}
+
+void Timer::startOrStop() {
+    if (enabled_ && !asleep_) {
+        if (!timer_.isActive()) {
+            timer_.start(pacedInterval());
+        }
     } else {
         timer_.stop();
     }

@@ -13,9 +13,4 @@ inline QRect rectFromTwips(int left, int top, int width, int height) {
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
-// Colours in the form 0x00BBGGRR.
-inline QColor colorFromBgr(unsigned value) {
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 }  // namespace velmira

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "animation/Bitmap.h"
+#include "animation/BmpDecoder.h"
 
 namespace velmira {
 

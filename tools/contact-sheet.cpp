@@ -13,28 +13,17 @@
 #include <array>
 #include <cstdio>
 
+#include "animation/EffectTable.h"
+
 namespace {
 
-struct EffectRun {
-    int ticks;  // ticks the run draws (the endless waves: one turn of the phase)
-    int step;   // frameNo added a tick
-    const char* name;
-};
-
-constexpr std::array<EffectRun, 12> kRuns{{
-    {72, 5, "wave"},
-    {72, 5, "vertical wave"},
-    {50, 1, "roll"},
-    {106, 2, "interleaved slide"},
-    {80, 1, "counter-wave"},
-    {50, 1, "zoom-in"},
-    {25, 1, "grow-out"},
-    {50, 1, "row reveal"},
-    {70, 1, "tile reveal"},
-    {51, 1, "burst"},
-    {51, 1, "gather"},
-    {51, 1, "spiral"},
-}};
+// Ticks a run draws: until its end rule stops it, or one turn of the phase (360 degrees)
+// for the endless waves.
+int ticksOfRun(const velmira::EffectEntry& entry) {
+    constexpr int kTurn = 360;
+    const long long span = entry.limit ? *entry.limit : kTurn;
+    return int((span + entry.step - 1) / entry.step);
+}
 
 constexpr int kFramesPerRow = 6;
 constexpr int kLabelWidth = 150;
@@ -83,12 +72,13 @@ int main(int argc, char** argv) {
 
     QImage sheet;
     QPainter painter;
-    for (int effect = 0; effect < int(kRuns.size()); ++effect) {
-        const EffectRun& run = kRuns[std::size_t(effect)];
+    for (const velmira::EffectEntry& entry : velmira::kEffectTable) {
+        const int effect = velmira::effectNumber(entry.effect);
+        const int ticks = ticksOfRun(entry);
         const QString frames = folder.filePath(QString::number(effect));
         QProcess tool;
         tool.setProcessChannelMode(QProcess::ForwardedChannels);
-        tool.start(framesTool, {"--effect", QString::number(effect), "--frames", QString::number(run.ticks),
+        tool.start(framesTool, {"--effect", QString::number(effect), "--frames", QString::number(ticks),
                                 "--out", frames, "--seed", seed});
         if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit ||
             tool.exitCode() != 0) {
@@ -97,7 +87,7 @@ int main(int argc, char** argv) {
         }
         for (int column = 0; column < kFramesPerRow; ++column) {
             // Evenly spread over the run, first and last frame included.
-            const int tickNo = (column * (run.ticks - 1) + (kFramesPerRow - 1) / 2) / (kFramesPerRow - 1);
+            const int tickNo = (column * (ticks - 1) + (kFramesPerRow - 1) / 2) / (kFramesPerRow - 1);
             const QString path = frames + QString("/%1.ppm").arg(tickNo, 4, 10, QChar('0'));
             const QImage frame(path);
             if (frame.isNull()) {
@@ -106,7 +96,8 @@ int main(int argc, char** argv) {
             }
             if (sheet.isNull()) {
                 const int width = kLabelWidth + kFramesPerRow * (frame.width() + kGap) + kGap;
-                const int height = int(kRuns.size()) * (frame.height() + kCaptionHeight + kGap) + kGap;
+                const int height =
+                    int(velmira::kEffectTable.size()) * (frame.height() + kCaptionHeight + kGap) + kGap;
                 sheet = QImage(width, height, QImage::Format_RGB32);
                 sheet.fill(QColor(0x30, 0x30, 0x30));
                 painter.begin(&sheet);
@@ -119,11 +110,14 @@ int main(int argc, char** argv) {
             const int left = kLabelWidth + column * (frame.width() + kGap);
             painter.drawImage(left, top, frame);
             painter.drawText(QRect(left, top + frame.height(), frame.width(), kCaptionHeight),
-                             Qt::AlignCenter, QString("frame %1").arg(tickNo * run.step));
+                             Qt::AlignCenter, QString("frame %1").arg(tickNo * entry.step));
             if (column == 0) {
-                painter.drawText(QRect(kGap, top, kLabelWidth - 2 * kGap, frame.height()),
-                                 Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                                 QString("effect %1\n%2").arg(effect).arg(run.name));
+                painter.drawText(
+                    QRect(kGap, top, kLabelWidth - 2 * kGap, frame.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                    QString("effect %1\n%2")
+                        .arg(effect)
+                        .arg(QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()))));
             }
         }
     }

@@ -13,8 +13,10 @@ namespace {
 TEST(EffectsBoundsTest, CounterOutsideTheRunEndsTheEffectWithoutDrawing) {
     const Surface source = syntheticTitle();
     FixedPanel panel;
-    for (Integer effect = 3; effect < 12; ++effect) {
-        const Long limit = *kEndRules[std::size_t(effect)].limit;
+    // effect, the frameNo at which its run ends
+    const std::pair<Integer, Long> limits[] = {{3, 212}, {4, 80}, {5, 50},  {6, 25}, {7, 50},
+                                               {8, 70},  {9, 51}, {10, 51}, {11, 51}};
+    for (const auto& [effect, limit] : limits) {
         for (const Long frame :
              {std::numeric_limits<Long>::min(), Long(-1), limit, std::numeric_limits<Long>::max()}) {
             Surface target = markedTarget();

@@ -151,26 +151,31 @@ TEST_F(RollFixture, UnknownEffectsClearAndRefreshWithoutCounting) {
 }
 
 TEST(EndRules, EveryEffectRunsItsNumberOfFrames) {
-    // effect, frames drawn until idle (0 and 1 never end)
-    const std::pair<int, int> table[] = {{2, 50}, {3, 106}, {4, 80}, {5, 50},  {6, 25},
-                                         {7, 50}, {8, 70},  {9, 51}, {10, 51}, {11, 51}};
-    for (const auto& [effect, frames] : table) {
+    // effect, frames drawn until idle, frameNo left behind (0 and 1 never end)
+    struct Run {
+        int effect;
+        int frames;
+        Long lastFrameNo;
+    };
+    const Run table[] = {{2, 50, 50}, {3, 106, 212}, {4, 80, 80}, {5, 50, 50},  {6, 25, 25},
+                         {7, 50, 50}, {8, 70, 70},   {9, 51, 51}, {10, 51, 51}, {11, 51, 51}};
+    for (const auto& [effect, frames, lastFrameNo] : table) {
         AnimationState state;
         state.effectNo = Integer(effect);
         state.frameNo = 0;
         int drawn = 0;
         while (state.effectNo != kIdle && drawn < 1000) {
-            applyEndRule(state, effect);
+            applyEndRule(state, Effect(effect));
             ++drawn;
         }
         EXPECT_EQ(drawn, frames) << "effect " << effect;
-        EXPECT_EQ(state.frameNo, kEndRules[std::size_t(effect)].step * frames) << "effect " << effect;
+        EXPECT_EQ(state.frameNo, lastFrameNo) << "effect " << effect;
     }
     for (int effect : {0, 1}) {
         AnimationState state;
         state.effectNo = Integer(effect);
         for (int i = 0; i < 10000; ++i) {
-            applyEndRule(state, effect);
+            applyEndRule(state, Effect(effect));
         }
         EXPECT_EQ(state.effectNo, effect);
         EXPECT_EQ(state.frameNo, 50000);

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Counts how often a program's window thread wakes up, and how much of a core it and the X
+# server use, while the program idles on the current X display:
+#   bench/idle-wakeups.sh [--seconds N] [--click X,Y]... [--settle S] NAME -- COMMAND...
+# It starts COMMAND, waits for a visible window whose name matches NAME, clicks at each X,Y
+# in that window if asked (two seconds apart), waits S seconds (default 3) for the program to settle, then reads
+# the main thread's voluntary context switches and the CPU time of the program (all its
+# threads) and of the X server over N seconds (default 10), and ends the program. Output:
+#   wakeups/s  program %core  X server %core
+set -u
+seconds=10
+clicks=()
+settle=3
+while [ $# -gt 0 ]; do
+  case $1 in
+    --seconds) seconds=$2; shift 2 ;;
+    --click) clicks+=("$2"); shift 2 ;;
+    --settle) settle=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+name=$1
+shift
+[ "${1:-}" = "--" ] && shift
+display_number=${DISPLAY#:}
+display_number=${display_number%%.*}
+xserver=$(pgrep -f "^Xvfb :${display_number}( |\$)" | head -1)
+
+"$@" >/dev/null 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 2000); do
+  window=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.005
+done
+if [ -z "$window" ]; then
+  echo "no window named $name" >&2
+  kill "$pid" 2>/dev/null
+  exit 1
+fi
+for ((i = 0; i < ${#clicks[@]}; i++)); do
+  [ "$i" -gt 0 ] && sleep 2
+  click=${clicks[$i]}
+  xdotool mousemove --window "$window" "${click%,*}" "${click#*,}" click 1
+done
+sleep "$settle"
+
+wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"; }
+# utime + stime of every thread, in clock ticks.
+cputicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+w0=$(wakeups "$pid"); c0=$(cputicks "$pid"); x0=0
+[ -n "$xserver" ] && x0=$(cputicks "$xserver")
+sleep "$seconds"
+w1=$(wakeups "$pid"); c1=$(cputicks "$pid"); x1=0
+[ -n "$xserver" ] && x1=$(cputicks "$xserver")
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+awk -v w=$((w1 - w0)) -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v s="$seconds" -v hz="$hz" \
+  'BEGIN { printf "%.1f wakeups/s  %.2f %% program  %.2f %% X server\n", w / s, 100 * c / hz / s, 100 * x / hz / s }'

@@ -1,0 +1,162 @@
+// A refresh of a picture box repaints what changed in its persistent image, not the whole
+// box; a video frame of the same size repaints only the place it covers; a full paint still
+// draws the sunken frame and the background where nothing covers it.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QTest>
+#include <QWidget>
+
+#include "controls/PictureBox.h"
+
+namespace velmira {
+namespace {
+
+// Records the region of every paint event the box receives.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* watched) { watched->installEventFilter(this); }
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            regions.append(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+};
+
+struct BoxFixture : ::testing::Test {
+    QWidget host;
+    PictureBox* box = nullptr;
+    PaintLog* log = nullptr;
+
+    void SetUp() override {
+        host.resize(400, 300);
+        box = new PictureBox(&host, PersistentImage::On);
+        box->setGeometry(0, 0, 321, 265);  // inner 317 x 261, as the display area
+        box->resizeImage();
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        log = new PaintLog(box);
+        box->image()->takeChangedArea();
+        settle();
+        log->regions.clear();
+    }
+    void TearDown() override { delete log; }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    QRegion nextPaint() {
+        if (!QTest::qWaitFor([&] { return !log->regions.isEmpty(); }, 5000)) {
+            return QRegion();
+        }
+        settle();
+        QRegion all;
+        for (const QRegion& region : log->regions) {
+            all += region;
+        }
+        log->regions.clear();
+        return all;
+    }
+};
+
+TEST_F(BoxFixture, ARefreshRepaintsOnlyTheWrittenPartOfTheImage) {
+    // The stage of the display area, 280 x 150 from the inner top left.
+    box->image()->fillRect(0, 0, 280, 150, kBlack);
+    box->refresh();
+    EXPECT_EQ(nextPaint(), QRegion(2, 2, 280, 150));
+
+    // Writes past the image are clipped to the inner area.
+    box->image()->fillRect(300, 250, 100, 100, kBlack);
+    box->refresh();
+    EXPECT_EQ(nextPaint(), QRegion(302, 252, 17, 11));
+
+    // Nothing written: nothing repainted.
+    box->refresh();
+    settle();
+    EXPECT_TRUE(log->regions.isEmpty());
+}
+
+TEST_F(BoxFixture, WhatIsDrawnWhileHiddenShowsWhenTheBoxShowsAgain) {
+    box->hide();
+    box->image()->fill(pixelFromRgb(0, 0, 255));
+    box->refresh();
+    settle();
+    EXPECT_TRUE(log->regions.isEmpty());
+    box->show();
+    EXPECT_EQ(nextPaint(), QRegion(box->rect()));
+    EXPECT_EQ(box->grab().toImage().pixelColor(100, 100), QColor(0, 0, 255));
+}
+
+TEST_F(BoxFixture, AVideoFrameOfTheSameSizeRepaintsOnlyItsPlace) {
+    QImage frame(160, 120, QImage::Format_RGB32);
+    frame.fill(QColor(0, 200, 0));
+    box->showVideoFrame(frame);
+    nextPaint();
+    box->showVideoFrame(frame);
+    // Scaled to fit 317 x 261 with its aspect kept: 317 x 237, centred from the top.
+    EXPECT_EQ(nextPaint(), QRegion(2, 14, 317, 237));
+    const QImage shown = box->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(160, 130), QColor(0, 200, 0));
+    // Above the frame the persistent image shows (black, the background).
+    EXPECT_EQ(shown.pixelColor(160, 5), QColor(0, 0, 0));
+}
+
+TEST(PictureBoxPaint, TheSunkenFrameAndTheBackgroundAroundAPicture) {
+    QWidget host;
+    auto* box = new PictureBox(&host, PersistentImage::Off);
+    QPalette palette = box->palette();
+    const QColor light(250, 0, 0), dark(0, 250, 0), midlight(0, 0, 250), shadow(250, 250, 0);
+    palette.setColor(QPalette::Light, light);
+    palette.setColor(QPalette::Dark, dark);
+    palette.setColor(QPalette::Midlight, midlight);
+    palette.setColor(QPalette::Shadow, shadow);
+    box->setPalette(palette);
+    box->setGeometry(0, 0, 40, 30);
+    box->setBackground(QColor(10, 20, 30));
+    QImage picture(10, 5, QImage::Format_RGB32);
+    picture.fill(QColor(200, 100, 50));
+    box->setPicture(picture, PictureBox::AutoSize::Off);
+    const QImage shown = box->grab().toImage();
+
+    struct Expected {
+        int x, y;
+        QColor color;
+    };
+    // Outer ring dark at the top and left, light at the bottom and right (both far
+    // corners light); inner ring shadow at the top and left, midlight at the bottom and right.
+    const Expected pixels[] = {
+        {0, 0, dark},
+        {38, 0, dark},
+        {39, 0, light},
+        {0, 28, dark},
+        {0, 29, light},
+        {20, 29, light},
+        {39, 15, light},
+        {39, 29, light},
+        {1, 1, shadow},
+        {37, 1, shadow},
+        {38, 1, midlight},
+        {1, 27, shadow},
+        {1, 28, midlight},
+        {20, 28, midlight},
+        {38, 15, midlight},
+        {2, 2, QColor(200, 100, 50)},
+        {11, 6, QColor(200, 100, 50)},  // the picture at the inner top left
+        {12, 2, QColor(10, 20, 30)},
+        {2, 7, QColor(10, 20, 30)},
+        {37, 27, QColor(10, 20, 30)},
+    };
+    for (const Expected& p : pixels) {
+        EXPECT_EQ(shown.pixelColor(p.x, p.y), p.color) << "pixel " << p.x << "," << p.y;
+    }
+}
+
+}  // namespace
+}  // namespace velmira
