@@ -1,4 +1,4 @@
-#include "BmpDecoder.h"
+#include "animation/BmpDecoder.h"
 
 #include <cstdlib>
 

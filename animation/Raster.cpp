@@ -1,4 +1,4 @@
-#include "Raster.h"
+#include "animation/Raster.h"
 
 #include <algorithm>
 #include <cstdint>

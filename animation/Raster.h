@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Surface.h"
-#include "TitleGeometry.h"
+#include "animation/Surface.h"
+#include "animation/TitleGeometry.h"
 
 namespace velmira {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "Effects.h"
-#include "Numeric.h"
-#include "Raster.h"
-#include "RunGuard.h"
+#include "animation/Effects.h"
+#include "animation/Numeric.h"
+#include "animation/Raster.h"
+#include "animation/RunGuard.h"
 
 // The random reveals: a permutation of the pieces made on the first frame, and every frame
 // drawing the pieces uncovered so far at the home place.
