@@ -29,7 +29,7 @@ void shuffle(FrameContext& context, Long count) {
         const Long p = std::clamp<Long>(randomPick(context.random.next(), live), 0, live - 1);
         context.state.revealOrder[std::size_t(n)] = pool[std::size_t(p)];
         for (Long q = p; q <= count - 2; ++q) {
-            pool[std::size_t(q)] = pool[std::size_t(q + 1)];
+            pool[std::size_t(q)] = pool[std::size_t(q) + 1];
         }
     }
 }
