@@ -1,0 +1,84 @@
+// Started in a folder whose path is longer than the system takes in one call.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "app/Form1.h"
+#include "controls/FileList.h"
+#include "controls/FolderList.h"
+#include "tests/support/TestSupport.h"
+#include "tests/widgets/browser_fixture.h"
+
+namespace velmira::test {
+namespace {
+
+// Each step is made and entered relative to the last, so no call ever sees the whole path.
+class DeepFolder {
+public:
+    DeepFolder(const std::string& root, int levels) : root_(root) {
+        const std::string step(200, 'd');
+        int at = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < levels && at >= 0; ++level) {
+            ::mkdirat(at, step.c_str(), 0755);
+            const int next = ::openat(at, step.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(at);
+            at = next;
+        }
+        if (at >= 0) {
+            ::close(::openat(at, "deep.wav", O_WRONLY | O_CREAT, 0644));
+            deepest_ = at;
+        }
+    }
+    ~DeepFolder() {
+        if (deepest_ >= 0) {
+            ::close(deepest_);
+        }
+        const int at = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+        removeInside(at, std::string(200, 'd'));
+        ::close(at);
+    }
+    int descriptor() const { return deepest_; }
+
+private:
+    // The tree is one chain of folders with a file at its foot; removed from the foot up.
+    static void removeInside(int at, const std::string& step) {
+        const int next = ::openat(at, step.c_str(), O_RDONLY | O_DIRECTORY);
+        if (next < 0) {
+            return;
+        }
+        removeInside(next, step);
+        ::unlinkat(next, "deep.wav", 0);
+        ::close(next);
+        ::unlinkat(at, step.c_str(), AT_REMOVEDIR);
+    }
+    std::string root_;
+    int deepest_ = -1;
+};
+
+TEST(BrowserLongPath, StartedDeeperThanPathMaxTheFileListNamesTheFolderAndTheReason) {
+    TempFolder folder;
+    DeepFolder deep(folder.path(), PATH_MAX / 200 + 2);
+    ASSERT_GE(deep.descriptor(), 0);
+    char previous[PATH_MAX];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(fchdir(deep.descriptor()), 0);
+    {
+        Form1 form(AudioOutput::Silent);
+        const QString step(200, QLatin1Char('d'));
+        for (const QString& notice : {form.File1->notice(), form.File2->notice(), form.Dir1->notice()}) {
+            EXPECT_TRUE(notice.contains(QStringLiteral("パスが長すぎます"))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(folder.qpath() + QLatin1Char('/') + step)) << notice.toStdString();
+            EXPECT_FALSE(notice.contains(QStringLiteral("フォルダーが見つかりません")))
+                << notice.toStdString();
+        }
+        EXPECT_EQ(form.File1->count(), 0);
+    }
+    ASSERT_EQ(chdir(previous), 0);
+}
+
+}  // namespace
+}  // namespace velmira::test
