@@ -114,7 +114,8 @@ void NameTable::sortFolders() {
 
 bool FolderStamp::operator==(const FolderStamp& other) const {
     return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
+           modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
+           changed.tv_nsec == other.changed.tv_nsec;
 }
 
 std::shared_ptr<const FolderSnapshot> FolderSnapshot::of(const QString& path, int& error) {
@@ -123,7 +124,7 @@ std::shared_ptr<const FolderSnapshot> FolderSnapshot::of(const QString& path, in
         error = errno;
         return nullptr;
     }
-    const FolderStamp stamp{info.st_dev, info.st_ino, info.st_mtim};
+    const FolderStamp stamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
     auto& readings = heldReadings();
     std::erase_if(readings, [](const std::weak_ptr<const FolderSnapshot>& held) { return held.expired(); });
     for (const std::weak_ptr<const FolderSnapshot>& held : readings) {

@@ -53,6 +53,8 @@ struct FolderStamp {
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{};
+    // A change of the folder's own record too: setting the time of change back cannot hide it.
+    timespec changed{};
     bool operator==(const FolderStamp& other) const;
 };
 
