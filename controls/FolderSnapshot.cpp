@@ -55,9 +55,8 @@ void NameTable::add(std::string_view name, bool withKey) {
     Entry entry{arena_.size(), std::uint16_t(name.size()), 0, 0};
     arena_.append(name);
     if (withKey) {
-        const std::string key = foldedKey(name);
-        entry.keySize = std::uint16_t(key.size());
-        arena_.append(key);
+        appendFoldedKey(arena_, name);
+        entry.keySize = std::uint16_t(arena_.size() - entry.offset - entry.size);
     } else if (!isAscii(name)) {
         wide_.push_back(decode(name));
         entry.wide = std::uint32_t(wide_.size());
@@ -72,28 +71,75 @@ void NameTable::add(std::string_view name, bool withKey) {
     entries_.push_back(entry);
 }
 
-// Files by their folded text, then by their exact text: the order a user reads them in.
-void NameTable::sortFiles() {
-    std::sort(entries_.begin(), entries_.end(), [this](const Entry& left, const Entry& right) {
-        const std::string_view leftKey(arena_.data() + left.offset + left.size, left.keySize);
-        const std::string_view rightKey(arena_.data() + right.offset + right.size, right.keySize);
-        const int folded = leftKey.compare(rightKey);
+// By key, then by exact text: the order a user reads them in. Names of one folder often share
+// a long start ("clip 00001.wav"), so the sort skips what every key shares and compares the
+// next eight bytes as one number first.
+void NameTable::sortByKeys(bool keysAreAscii) {
+    const auto keyOf = [this](const Entry& entry) {
+        return std::string_view(arena_.data() + entry.offset + entry.size, entry.keySize);
+    };
+    const auto nameOf = [this](const Entry& entry) {
+        return std::string_view(arena_.data() + entry.offset, entry.size);
+    };
+    size_t shared = entries_.empty() ? 0 : entries_.front().keySize;
+    const std::string_view first = entries_.empty() ? std::string_view() : keyOf(entries_.front());
+    for (const Entry& entry : entries_) {
+        const std::string_view key = keyOf(entry);
+        const size_t most = std::min(shared, key.size());
+        shared =
+            size_t(std::mismatch(first.begin(), first.begin() + most, key.begin()).first - first.begin());
+    }
+    struct Sortable {
+        std::uint64_t next;  // the eight key bytes after the shared start, the first the highest
+        std::uint32_t index;
+    };
+    std::vector<Sortable> order(entries_.size());
+    for (size_t index = 0; index < entries_.size(); ++index) {
+        const std::string_view key = keyOf(entries_[index]);
+        std::uint64_t next = 0;
+        for (size_t at = shared; at < shared + 8; ++at) {
+            // Keys hold no zero byte, so a key that ends here sorts before every longer one.
+            next = (next << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
+        }
+        order[index] = {next, std::uint32_t(index)};
+    }
+    std::sort(order.begin(), order.end(), [&](const Sortable& left, const Sortable& right) {
+        if (left.next != right.next) {
+            return left.next < right.next;
+        }
+        const Entry& leftEntry = entries_[left.index];
+        const Entry& rightEntry = entries_[right.index];
+        const int folded = keyOf(leftEntry).substr(shared).compare(keyOf(rightEntry).substr(shared));
         if (folded != 0) {
             return folded < 0;
         }
         // Names that differ only in case; seldom met.
-        const std::string_view leftName(arena_.data() + left.offset, left.size);
-        const std::string_view rightName(arena_.data() + right.offset, right.size);
-        if (isAscii(leftName) && isAscii(rightName)) {
+        const std::string_view leftName = nameOf(leftEntry);
+        const std::string_view rightName = nameOf(rightEntry);
+        if (keysAreAscii || (isAscii(leftName) && isAscii(rightName))) {
             return leftName < rightName;
         }
         return decode(leftName) < decode(rightName);
     });
+    std::vector<Entry> sorted;
+    sorted.reserve(entries_.size());
+    for (const Sortable& item : order) {
+        sorted.push_back(entries_[item.index]);
+    }
+    entries_ = std::move(sorted);
 }
 
-// Folders by QString's comparison without regard to case, then by exact text. Two ASCII names
+void NameTable::sortFiles() {
+    sortByKeys(false);
+}
+
+// Folders by QString's comparison without regard to case, then by exact text. ASCII names
 // compare by their lowered letters, which gives the same order without making any text.
 void NameTable::sortFolders() {
+    if (wide_.empty()) {
+        sortByKeys(true);
+        return;
+    }
     std::sort(entries_.begin(), entries_.end(), [this](const Entry& left, const Entry& right) {
         const std::string_view leftName(arena_.data() + left.offset, left.size);
         const std::string_view rightName(arena_.data() + right.offset, right.size);

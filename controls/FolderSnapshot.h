@@ -41,6 +41,7 @@ private:
         std::uint32_t wide;     // folders: 1 + the index of its text in wide_, or 0 for ASCII
     };
     void add(std::string_view name, bool withKey);
+    void sortByKeys(bool keysAreAscii);
     void sortFiles();
     void sortFolders();
 

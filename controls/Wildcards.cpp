@@ -81,22 +81,22 @@ bool isPlain(std::string_view text) {
 }  // namespace
 
 std::string foldedKey(std::string_view nameBytes) {
-    std::string key(nameBytes);
-    bool ascii = true;
-    for (char& byte : key) {
+    std::string key;
+    appendFoldedKey(key, nameBytes);
+    return key;
+}
+
+void appendFoldedKey(std::string& key, std::string_view nameBytes) {
+    const size_t start = key.size();
+    for (const char byte : nameBytes) {
         if (static_cast<unsigned char>(byte) >= 0x80) {
-            ascii = false;
-            break;
+            key.resize(start);
+            key.append(foldedKey(QStringView(
+                decodeFileName(QByteArray::fromRawData(nameBytes.data(), qsizetype(nameBytes.size()))))));
+            return;
         }
-        if (byte >= 'A' && byte <= 'Z') {
-            byte = char(byte - 'A' + 'a');
-        }
+        key.push_back(byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte);
     }
-    if (ascii) {
-        return key;
-    }
-    return foldedKey(
-        QStringView(decodeFileName(QByteArray::fromRawData(nameBytes.data(), qsizetype(nameBytes.size())))));
 }
 
 std::string foldedKey(QStringView text) {
@@ -166,6 +166,18 @@ void WildcardPattern::add(std::string compiled) {
     general_.push_back(std::move(part));
 }
 
+namespace {
+
+std::uint64_t packedText(std::string_view text) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, text.data(), text.size());
+    return value;
+}
+
+constexpr size_t kPackedBytes = sizeof(std::uint64_t);
+
+}  // namespace
+
 void WildcardPattern::addTo(std::vector<Group>& groups, std::string_view text) {
     auto group = std::find_if(groups.begin(), groups.end(),
                               [&](const Group& candidate) { return candidate.length == text.size(); });
@@ -173,24 +185,25 @@ void WildcardPattern::addTo(std::vector<Group>& groups, std::string_view text) {
         groups.push_back({text.size(), {}, {}});
         group = groups.end() - 1;
     }
-    // A few texts are compared one by one; a hash pays off only for more.
-    constexpr size_t kFew = 4;
-    if (group->many.empty() && group->few.size() < kFew) {
-        group->few.push_back(text);
+    if (text.size() > kPackedBytes) {
+        group->longer.insert(text);
         return;
     }
-    group->many.insert(group->few.begin(), group->few.end());
-    group->few.clear();
-    group->many.insert(text);
+    const std::uint64_t value = packedText(text);
+    group->packed.insert(std::lower_bound(group->packed.begin(), group->packed.end(), value), value);
 }
 
 bool WildcardPattern::Group::holds(std::string_view piece) const {
-    for (const std::string_view text : few) {
-        if (std::memcmp(text.data(), piece.data(), length) == 0) {
-            return true;
-        }
+    if (length > kPackedBytes) {
+        return longer.count(piece) != 0;
     }
-    return !many.empty() && many.count(piece) != 0;
+    const std::uint64_t value = packedText(piece);
+    // A few numbers are compared one by one; more are searched by halves.
+    constexpr size_t kFew = 8;
+    if (packed.size() <= kFew) {
+        return std::find(packed.begin(), packed.end(), value) != packed.end();
+    }
+    return std::binary_search(packed.begin(), packed.end(), value);
 }
 
 bool WildcardPattern::anyHolds(const std::vector<Group>& groups, std::string_view key, bool atEnd) {

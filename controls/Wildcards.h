@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ namespace velmira {
 // with the top bit set). So comparing two keys byte by byte orders them as their folded texts,
 // and an all-ASCII name needs nothing but its letters lowered.
 std::string foldedKey(std::string_view nameBytes);
+// Appends the key of a name's bytes to key.
+void appendFoldedKey(std::string& key, std::string_view nameBytes);
 std::string foldedKey(QStringView text);
 
 // A pattern of ";"-separated wildcards: "*" stands for any run of characters, "?" for one
@@ -38,11 +41,12 @@ public:
     bool matchesEverything() const { return everything_; }
 
 private:
-    // Plain texts of one length, found by the name's start or end of that length.
+    // Plain texts of one length, found by the name's start or end of that length. Texts of up
+    // to eight bytes are held as numbers, sorted, so most lookups are a comparison or two.
     struct Group {
         size_t length = 0;
-        std::vector<std::string_view> few;
-        std::unordered_set<std::string_view> many;
+        std::vector<std::uint64_t> packed;
+        std::unordered_set<std::string_view> longer;
         bool holds(std::string_view piece) const;
     };
     // A part with wildcards: its runs between "*", each a text in which "?" stands for one
