@@ -127,6 +127,20 @@ void NameTable::sortByKeys(bool keysAreAscii) {
         sorted.push_back(entries_[item.index]);
     }
     entries_ = std::move(sorted);
+    layOutInOrder();
+}
+
+// Writes the names again in the order of the table: a refilter then walks its memory from
+// start to end instead of jumping to wherever the folder happened to give each name.
+void NameTable::layOutInOrder() {
+    std::string arena;
+    arena.reserve(arena_.size());
+    for (Entry& entry : entries_) {
+        const size_t offset = arena.size();
+        arena.append(arena_, entry.offset, size_t(entry.size) + entry.keySize);
+        entry.offset = offset;
+    }
+    arena_ = std::move(arena);
 }
 
 void NameTable::sortFiles() {
@@ -156,6 +170,7 @@ void NameTable::sortFolders() {
         const int folded = leftText.compare(rightText, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : leftText < rightText;
     });
+    layOutInOrder();
 }
 
 bool FolderStamp::operator==(const FolderStamp& other) const {

@@ -43,6 +43,7 @@ private:
     void add(std::string_view name, bool withKey);
     void sortByKeys(bool keysAreAscii);
     void sortFiles();
+    void layOutInOrder();
     void sortFolders();
 
     std::string arena_;
