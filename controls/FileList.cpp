@@ -84,7 +84,7 @@ void FileList::setPattern(const QString& pattern) {
 }
 
 void FileList::reportFailure(const QString& path, int error) {
-    notice_->showText(messages::folderUnreadable(displayFileName(path), failureReason(error)));
+    notice_->showText(messages::folderUnreadable(shownPath(path), failureReason(error)));
 }
 
 void FileList::refill() {

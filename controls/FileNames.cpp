@@ -107,6 +107,25 @@ QString displayFileName(const QString& name) {
     return shown;
 }
 
+QString shownPath(const QString& path) {
+    constexpr qsizetype kLongest = 120;
+    constexpr qsizetype kStart = 40;
+    const QString shown = displayFileName(path);
+    if (shown.size() <= kLongest) {
+        return shown;
+    }
+    // Cut between characters, never inside a surrogate pair.
+    qsizetype start = kStart;
+    if (shown.at(start - 1).isHighSurrogate()) {
+        --start;
+    }
+    qsizetype end = shown.size() - (kLongest - kStart - 1);
+    if (shown.at(end).isLowSurrogate()) {
+        ++end;
+    }
+    return shown.left(start) + QChar(0x2026) + shown.mid(end);
+}
+
 QString joinPath(const QString& folder, const QString& name) {
     QString base = folder;
     if (base.endsWith(QLatin1Char('/'))) {

@@ -15,6 +15,10 @@ QByteArray encodeFileName(const QString& name);
 // The text to show for a name: kept bytes appear as the replacement character U+FFFD.
 QString displayFileName(const QString& name);
 
+// A path as a message shows it: as displayFileName gives it, and a path too long to read in a
+// list's notice keeps its start and its end with "…" between, so the reason after it shows too.
+QString shownPath(const QString& path);
+
 // The program's current working folder, with its bytes kept as decodeFileName does.
 QString currentWorkingFolder();
 

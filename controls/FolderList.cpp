@@ -118,6 +118,12 @@ void ListNotice::paintEvent(QPaintEvent*) {
     layout.draw(&painter, QPointF(kNoticeMargin, kNoticeMargin));
 }
 
+bool ListNotice::showsWholeText() const {
+    QTextLayout layout(text_, font());
+    return std::ceil(layOut(layout, std::max(1, width() - 2 * kNoticeMargin))) + 2 * kNoticeMargin <=
+           height();
+}
+
 void ListNotice::place() {
     const int frame = list_->frameWidth();
     const int width = std::max(1, list_->width() - 2 * frame);
@@ -223,7 +229,7 @@ void FolderList::setPath(const QString& path) {
     int error = 0;
     std::shared_ptr<const FolderSnapshot> reading = FolderSnapshot::of(clean, error);
     if (!reading) {
-        showNotice(messages::folderUnreadable(displayFileName(clean), failureReason(error)));
+        showNotice(messages::folderUnreadable(shownPath(clean), failureReason(error)));
         if (path_.isEmpty()) {
             path_ = clean;
             model_->stand(clean, nullptr);

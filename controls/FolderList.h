@@ -17,6 +17,8 @@ public:
     QString text() const { return text_; }
     void showText(const QString& text);
     void clearText();
+    // Whether the whole text shows in the room the list gives it.
+    bool showsWholeText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

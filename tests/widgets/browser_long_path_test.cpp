@@ -68,12 +68,19 @@ TEST(BrowserLongPath, StartedDeeperThanPathMaxTheFileListNamesTheFolderAndTheRea
     ASSERT_EQ(fchdir(deep.descriptor()), 0);
     {
         Form1 form(AudioOutput::Silent);
-        const QString step(200, QLatin1Char('d'));
-        for (const QString& notice : {form.File1->notice(), form.File2->notice(), form.Dir1->notice()}) {
-            EXPECT_TRUE(notice.contains(QStringLiteral("パスが長すぎます"))) << notice.toStdString();
-            EXPECT_TRUE(notice.contains(folder.qpath() + QLatin1Char('/') + step)) << notice.toStdString();
-            EXPECT_FALSE(notice.contains(QStringLiteral("フォルダーが見つかりません")))
-                << notice.toStdString();
+        // The start of the path and its end, and the reason after them, all in sight.
+        const QString start = folder.qpath().left(30);
+        const QString end = QString(60, QLatin1Char('d')) + QStringLiteral("（");
+        const std::initializer_list<QAbstractScrollArea*> lists{form.File1, form.File2, form.Dir1, form.Dir2};
+        for (QAbstractScrollArea* list : lists) {
+            const ListNotice* notice = list->findChild<ListNotice*>();
+            ASSERT_NE(notice, nullptr);
+            const std::string text = notice->text().toStdString();
+            EXPECT_TRUE(notice->text().contains(QStringLiteral("（パスが長すぎます）"))) << text;
+            EXPECT_FALSE(notice->text().contains(QStringLiteral("フォルダーが見つかりません"))) << text;
+            EXPECT_TRUE(notice->text().contains(start)) << text;
+            EXPECT_TRUE(notice->text().contains(end)) << text;
+            EXPECT_TRUE(notice->showsWholeText()) << list->objectName().toStdString() << ": " << text;
         }
         EXPECT_EQ(form.File1->count(), 0);
     }
