@@ -2,7 +2,7 @@
 # The browsers' figures, each beside its floor in the same run, medians of 10 or more.
 #   bash bench/browser_figures.sh [BUILD_FOLDER] [FIXTURE_FOLDER]
 # Makes the big folders once in FIXTURE_FOLDER (default /tmp/velmira-browser-bench; about a
-# minute and 1.3 million inodes) and keeps them for the next run. Needs hyperfine and
+# minute and 1.35 million inodes) and keeps them for the next run. Needs hyperfine and
 # /usr/bin/time; Xvfb for the keystroke drawn on a screen.
 set -euo pipefail
 build=${1:-build}
@@ -15,6 +15,7 @@ media='*.wav;*.avi;*.mpg;*.mov;*.asf;*.mid'
 mkdir -p "$fixtures/empty"
 [ -d "$fixtures/files100k" ] || "$probe" make "$fixtures/files100k" 100000 files
 [ -d "$fixtures/files1m" ] || "$probe" make "$fixtures/files1m" 1000000 files
+[ -d "$fixtures/folders25k" ] || "$probe" make "$fixtures/folders25k" 25000 folders
 [ -d "$fixtures/folders200k" ] || "$probe" make "$fixtures/folders200k" 200000 folders
 
 # Prints "ours / floor = ratio" from the medians of a hyperfine CSV whose first row is the floor.
@@ -35,6 +36,9 @@ done
 
 echo "Start-up in a folder of 1,000,000 files, against reading and sorting it once:"
 (cd "$fixtures/files1m" && hyperfine -N -w 2 -r 10 --export-csv "$csv" "$floor $fixtures/files1m" "$probe start" >/dev/null)
+ratio "$csv"
+echo "Start-up in a folder of 200,000 subfolders, against reading and sorting them once:"
+(cd "$fixtures/folders200k" && hyperfine -N -w 2 -r 10 --export-csv "$csv" "$floor -d $fixtures/folders200k" "$probe start" >/dev/null)
 ratio "$csv"
 echo "Memory at start-up (peak resident), 1,000,000 files against an empty folder:"
 big=$(cd "$fixtures/files1m" && /usr/bin/time -f %M "$probe" start 2>&1 >/dev/null | tail -1)

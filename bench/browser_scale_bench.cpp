@@ -65,8 +65,10 @@ public:
             root_ = pattern;
             owned_ = true;
         }
-        const std::pair<const char*, std::pair<long, bool>> wanted[] = {
-            {"files100k", {100000, false}}, {"files1m", {1000000, false}}, {"folders200k", {200000, true}}};
+        const std::pair<const char*, std::pair<long, bool>> wanted[] = {{"files100k", {100000, false}},
+                                                                        {"files1m", {1000000, false}},
+                                                                        {"folders25k", {25000, true}},
+                                                                        {"folders200k", {200000, true}}};
         for (const auto& [name, shape] : wanted) {
             if (!std::filesystem::exists(root_ + "/" + name)) {
                 make(root_ + "/" + name, shape.first, shape.second);
@@ -92,9 +94,13 @@ const Fixtures& fixtures() {
     return made;
 }
 
+const char* foldersOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? "folders25k" : "folders200k";
+}
+
 // Folders: a plain readdir of the subfolders and a sort of their names without regard to case.
 void floorReaddirSortFolders(benchmark::State& state) {
-    const std::string folder = fixtures().bytes("folders200k");
+    const std::string folder = fixtures().bytes(foldersOf(state));
     size_t count = 0;
     for (auto _ : state) {
         std::vector<std::string> names;
@@ -114,15 +120,19 @@ void floorReaddirSortFolders(benchmark::State& state) {
     }
     state.counters["listed"] = double(count);
 }
-BENCHMARK(floorReaddirSortFolders)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(floorReaddirSortFolders)
+    ->ArgName("big")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
-// The folder list opens the folder of 200,000 subfolders and is drawn; between two rounds it
+// The folder list opens the folder of 25,000 or 200,000 subfolders and is drawn; between two rounds it
 // stands on an empty folder, so each round reads the big one afresh.
 void folderListOpenAndShow(benchmark::State& state) {
     FolderList folders(nullptr);
     folders.resize(153, 149);
     folders.show();
-    const QString big = fixtures().path("folders200k");
+    const QString big = fixtures().path(foldersOf(state));
     const QString empty = fixtures().path("empty");
     for (auto _ : state) {
         folders.setPath(big);
@@ -134,7 +144,11 @@ void folderListOpenAndShow(benchmark::State& state) {
     folders.setPath(big);
     state.counters["listed"] = folders.count();
 }
-BENCHMARK(folderListOpenAndShow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(folderListOpenAndShow)
+    ->ArgName("big")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // Filters on 1,000,000 files. Each round alternates the text with the same text and a ";"
 // after it, which lists the same files but is another pattern, so every round matches again.
