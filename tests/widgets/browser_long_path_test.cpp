@@ -83,6 +83,22 @@ TEST(BrowserLongPath, StartedDeeperThanPathMaxTheFileListNamesTheFolderAndTheRea
             EXPECT_TRUE(notice->showsWholeText()) << list->objectName().toStdString() << ": " << text;
         }
         EXPECT_EQ(form.File1->count(), 0);
+
+        // The folder list still shows the way up: opening the temp folder, an ancestor short
+        // enough to read, takes the pane there.
+        int row = -1;
+        for (int i = 0; i < form.Dir1->count(); ++i) {
+            if (form.Dir1->entryText(i) == folder.qpath().section(QLatin1Char('/'), -1)) {
+                row = i;
+            }
+        }
+        ASSERT_GE(row, 0);
+        form.Dir1->setCurrentRow(row);
+        pressKey(form.Dir1, Qt::Key_Return);
+        EXPECT_EQ(form.Dir1->path(), folder.qpath());
+        EXPECT_EQ(form.File1->path(), folder.qpath());
+        EXPECT_TRUE(form.File1->notice().isEmpty()) << form.File1->notice().toStdString();
+        EXPECT_TRUE(form.Dir1->notice().isEmpty()) << form.Dir1->notice().toStdString();
     }
     ASSERT_EQ(chdir(previous), 0);
 }
