@@ -47,11 +47,20 @@ size_t nextCharacter(std::string_view key, size_t at) {
     return at + 3;
 }
 
-// Whether a character starts at at, which must be the start of a unit: it does unless the
-// unit is the second half of a surrogate pair.
+// Whether a character starts at at: not inside a unit's three bytes, nor at the second half
+// of a surrogate pair.
 bool startsCharacter(std::string_view key, size_t at) {
-    if (at < 3 || at >= key.size() || static_cast<unsigned char>(key[at]) < 0x80 ||
-        static_cast<unsigned char>(key[at - 1]) < 0x80) {
+    if (at == 0 || at >= key.size()) {
+        return true;
+    }
+    const auto byte = static_cast<unsigned char>(key[at]);
+    if (byte < 0x80) {
+        return true;
+    }
+    if (byte < 0xC0) {
+        return false;
+    }
+    if (at < 3 || static_cast<unsigned char>(key[at - 1]) < 0x80) {
         return true;
     }
     return !(isLow(unitAt(key, at)) && isHigh(unitAt(key, at - 3)));

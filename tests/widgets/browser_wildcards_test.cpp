@@ -59,6 +59,13 @@ TEST(Wildcards, MatchLikeTheFilterBoxSays) {
         {QString::fromUtf8("*\xE5\x86\x99\xE7\x9C\x9F"),
          QString::fromUtf8("\xE6\x97\x85\xE8\xA1\x8C\xE5\x86\x99\xE7\x9C\x9F"), true},
         {QString::fromUtf8("\xE5\x86\x99*"), QString::fromUtf8("\xE6\x97\x85\xE5\x86\x99"), false},
+        // Endings and starts of names whose last or first letter takes more than one unit.
+        {QStringLiteral("*a"), QString::fromUtf8("\xE5\x86\x99\xE7\x9C\x9F"), false},
+        {QStringLiteral("*?"), QString::fromUtf8("\xE5\x86\x99\xE7\x9C\x9F"), true},
+        {QString::fromUtf8("*\xC3\xA9"), QString::fromUtf8("caf\xC3\x89"), true},
+        {QString::fromUtf8("\xE5\x86\x99*"), QString::fromUtf8("\xE5\x86\x99\xE7\x9C\x9F"), true},
+        {QString::fromUtf8("*\xF0\x9F\x98\x80"), QString::fromUtf8("x\xF0\x9F\x98\x80"), true},
+        {QString::fromUtf8("*\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80x"), false},
     };
     for (const MatchCase& c : cases) {
         EXPECT_EQ(WildcardPattern(c.pattern).matches(c.name), c.matches)
