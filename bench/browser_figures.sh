@@ -2,8 +2,8 @@
 # The browsers' figures, each beside its floor in the same run, medians of 10 or more.
 #   bash bench/browser_figures.sh [BUILD_FOLDER] [FIXTURE_FOLDER]
 # Makes the big folders once in FIXTURE_FOLDER (default /tmp/velmira-browser-bench; about a
-# minute and 1.35 million inodes) and keeps them for the next run. Needs hyperfine and
-# /usr/bin/time; Xvfb for the keystroke drawn on a screen.
+# minute and 1.35 million inodes) and keeps them for the next run. Needs /usr/bin/time, and
+# Xvfb for the keystroke drawn on a screen.
 set -euo pipefail
 build=${1:-build}
 fixtures=${2:-/tmp/velmira-browser-bench}
@@ -18,28 +18,34 @@ mkdir -p "$fixtures/empty"
 [ -d "$fixtures/folders25k" ] || "$probe" make "$fixtures/folders25k" 25000 folders
 [ -d "$fixtures/folders200k" ] || "$probe" make "$fixtures/folders200k" 200000 folders
 
-# Prints "ours / floor = ratio" from the medians of a hyperfine CSV whose first row is the floor.
-ratio() {
-    awk -F, 'NR == 2 { floor = $4 } NR == 3 { ours = $4 }
-             END { printf "  median %.1f ms / floor %.1f ms = %.2fx\n", ours * 1000, floor * 1000, ours / floor }' "$1"
+# Runs the floor and ours by turns (two rounds to warm up, then 15 timed), so that the load of
+# the machine falls on both alike, and prints the medians and their ratio. Each argument is a
+# command line; run in the folder given first.
+interleaved() {
+    local folder=$1 floorCommand=$2 oursCommand=$3 start end
+    local -a floorTimes=() oursTimes=()
+    for round in $(seq 1 17); do
+        start=$(date +%s%N); (cd "$folder" && eval "$floorCommand") >/dev/null 2>&1; end=$(date +%s%N)
+        [ "$round" -gt 2 ] && floorTimes+=($(( (end - start) / 1000 )))
+        start=$(date +%s%N); (cd "$folder" && eval "$oursCommand") >/dev/null 2>&1; end=$(date +%s%N)
+        [ "$round" -gt 2 ] && oursTimes+=($(( (end - start) / 1000 )))
+    done
+    local floorMedian oursMedian
+    floorMedian=$(printf '%s\n' "${floorTimes[@]}" | sort -n | sed -n 8p)
+    oursMedian=$(printf '%s\n' "${oursTimes[@]}" | sort -n | sed -n 8p)
+    awk -v f="$floorMedian" -v o="$oursMedian" \
+        'BEGIN { printf "  median %.1f ms / floor %.1f ms = %.2fx (15 runs each, by turns)\n", o / 1000, f / 1000, o / f }'
 }
 
-csv=$(mktemp)
-trap 'rm -f "$csv"' EXIT
+patterns="'*.wav' '*.avi' '*.mpg' '*.mov' '*.asf' '*.mid'"
 for count in 100k 1m; do
     echo "Fill the file list of $count files with the media pattern (whole process, C floor):"
-    hyperfine -N -w 3 -r 15 --export-csv "$csv" \
-        "$floor $fixtures/files$count *.wav *.avi *.mpg *.mov *.asf *.mid" \
-        "$probe fill $fixtures/files$count $media" >/dev/null
-    ratio "$csv"
+    interleaved "$fixtures" "$floor $fixtures/files$count $patterns" "$probe fill $fixtures/files$count '$media'"
 done
-
 echo "Start-up in a folder of 1,000,000 files, against reading and sorting it once:"
-(cd "$fixtures/files1m" && hyperfine -N -w 2 -r 10 --export-csv "$csv" "$floor $fixtures/files1m" "$probe start" >/dev/null)
-ratio "$csv"
+interleaved "$fixtures/files1m" "$floor $fixtures/files1m" "$probe start"
 echo "Start-up in a folder of 200,000 subfolders, against reading and sorting them once:"
-(cd "$fixtures/folders200k" && hyperfine -N -w 2 -r 10 --export-csv "$csv" "$floor -d $fixtures/folders200k" "$probe start" >/dev/null)
-ratio "$csv"
+interleaved "$fixtures/folders200k" "$floor -d $fixtures/folders200k" "$probe start"
 echo "Memory at start-up (peak resident), 1,000,000 files against an empty folder:"
 big=$(cd "$fixtures/files1m" && /usr/bin/time -f %M "$probe" start 2>&1 >/dev/null | tail -1)
 none=$(cd "$fixtures/empty" && /usr/bin/time -f %M "$probe" start 2>&1 >/dev/null | tail -1)
