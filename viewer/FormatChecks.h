@@ -24,4 +24,9 @@ LoadFailure checkBitmap(FileBytes& file, BitmapHeader& header);
 // logical screen's size, which is what a decoder allocates, goes to screen.
 LoadFailure checkGif(FileBytes& file, QSize& screen);
 
+// The size a PNG's header (IHDR) or an MNG's (MHDR, the frame's size) gives, read as the
+// unsigned 31-bit values the formats allow; an invalid size when the file is neither or its
+// header is cut short. Qt's readers report a side past their own limits as damage.
+QSize pngFamilySize(FileBytes& file);
+
 }  // namespace velmira

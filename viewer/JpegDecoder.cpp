@@ -1,5 +1,6 @@
 #include "viewer/JpegDecoder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "viewer/ExifOrientation.h"
+#include "viewer/JpegScans.h"
 
 // clang-format off
 #include <jpeglib.h>
@@ -23,6 +25,11 @@ constexpr std::size_t kReadChunk = 256 * 1024;
 // A normal progressive file has about ten scans; thousands of tiny ones only make the
 // decode take minutes.
 constexpr int kMaximumScans = 500;
+// Every scan visits each block of the components it names, even when it has nothing to say
+// about them. Ten full scans of the largest progressive picture the memory budget lets in
+// stay below this; a few hundred empty scans of a large picture do not.
+constexpr std::int64_t kMaximumScanBlocks = std::int64_t(48) * 1024 * 1024;
+constexpr int kCmykStripRows = 16;
 
 struct DecodeState {
     jpeg_error_mgr errors{};
@@ -37,6 +44,10 @@ struct DecodeState {
     LoadFailure failure = LoadFailure::None;
     QImage recycled;
     std::vector<JSAMPROW> rows;
+    std::vector<JSAMPLE> cmykStrip;
+    std::vector<JSAMPROW> cmykRows;
+    int lastScan = 0;
+    std::int64_t scanBlocks = 0;
     JpegResult result;
 };
 
@@ -97,10 +108,77 @@ void onMessage(j_common_ptr info, int level) {
     }
 }
 
+// Counts the work of the scans as the decoder meets them, for files whose scans the count
+// beforehand did not see as the decoder does.
 void onProgress(j_common_ptr info) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number > kMaximumScans) {
-        leave(info, LoadFailure::Damaged);
+    DecodeState& state = stateOf(info);
+    if (decompress->input_scan_number == state.lastScan) {
+        return;
+    }
+    state.lastScan = decompress->input_scan_number;
+    for (int i = 0; i < decompress->comps_in_scan; ++i) {
+        const jpeg_component_info* component = decompress->cur_comp_info[i];
+        state.scanBlocks += std::int64_t(component->width_in_blocks) * component->height_in_blocks;
+    }
+    if (decompress->input_scan_number > kMaximumScans || state.scanBlocks > kMaximumScanBlocks) {
+        leave(info, LoadFailure::TooComplex);
+    }
+}
+
+// True when the scans ask for more work than any real picture needs.
+bool tooComplex(int descriptor, j_decompress_ptr info) {
+    if (!jpeg_has_multiple_scans(info)) {
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return false;  // the decoder's own count still holds
+    }
+    std::vector<JpegComponent> components;
+    for (int i = 0; i < info->num_components; ++i) {
+        const jpeg_component_info& component = info->comp_info[i];
+        components.push_back(
+            {component.component_id, std::int64_t(component.width_in_blocks) * component.height_in_blocks});
+    }
+    const JpegScanWork work = countJpegScans(descriptor, status.st_size, components, kMaximumScanBlocks);
+    return work.scans > kMaximumScans || work.blocks > kMaximumScanBlocks;
+}
+
+// Four inks to red, green and blue. Adobe's files store each ink inverted (255 is none);
+// others store the ink itself.
+enum class Inks { Inverted, Plain };
+
+inline unsigned timesOver255(unsigned a, unsigned b) {
+    const unsigned product = a * b + 128;
+    return (product + (product >> 8)) >> 8;
+}
+
+void cmykToRgb(const JSAMPLE* cmyk, uchar* rgb, JDIMENSION width, Inks inks) {
+    const unsigned flip = inks == Inks::Plain ? 0xFF : 0;
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned k = cmyk[3] ^ flip;
+        rgb[0] = uchar(timesOver255(cmyk[0] ^ flip, k));
+        rgb[1] = uchar(timesOver255(cmyk[1] ^ flip, k));
+        rgb[2] = uchar(timesOver255(cmyk[2] ^ flip, k));
+    }
+}
+
+// Decodes a few rows at a time as inks into a strip, then each row into the picture.
+void readCmykRows(DecodeState* state, j_decompress_ptr info, QImage& picture) {
+    const JDIMENSION width = info->output_width;
+    state->cmykStrip.resize(std::size_t(width) * 4 * kCmykStripRows);
+    state->cmykRows.resize(kCmykStripRows);
+    for (int i = 0; i < kCmykStripRows; ++i) {
+        state->cmykRows[std::size_t(i)] = state->cmykStrip.data() + std::size_t(width) * 4 * std::size_t(i);
+    }
+    const Inks inks = info->saw_Adobe_marker ? Inks::Inverted : Inks::Plain;
+    while (info->output_scanline < info->output_height && !state->endOfFile) {
+        const JDIMENSION first = info->output_scanline;
+        const JDIMENSION got = jpeg_read_scanlines(info, state->cmykRows.data(), kCmykStripRows);
+        for (JDIMENSION row = 0; row < got; ++row) {
+            cmykToRgb(state->cmykRows[row], picture.scanLine(int(first + row)), width, inks);
+        }
     }
 }
 
@@ -179,13 +257,26 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
     // What the decoder keeps besides the picture (a progressive file's coefficients) gets
     // the rest of the allowance.
     info->mem->max_memory_to_use = long(std::max<std::int64_t>(maximumBytes - pictureBytes, 1));
-    if (info->jpeg_color_space != JCS_GRAYSCALE && info->jpeg_color_space != JCS_YCbCr &&
-        info->jpeg_color_space != JCS_RGB) {
-        state->result.unsupportedColours = true;
-        state->failure = LoadFailure::NotAPicture;
+    bool inks = false;
+    switch (info->jpeg_color_space) {
+        case JCS_GRAYSCALE:
+        case JCS_YCbCr:
+        case JCS_RGB:
+            info->out_color_space = JCS_EXT_RGB;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            info->out_color_space = JCS_CMYK;
+            inks = true;
+            break;
+        default:
+            state->failure = LoadFailure::NotAPicture;
+            return;
+    }
+    if (tooComplex(state->descriptor, info)) {
+        state->failure = LoadFailure::TooComplex;
         return;
     }
-    info->out_color_space = JCS_EXT_RGB;
     QImage& picture = state->result.picture;
     const QSize size(int(info->image_width), int(info->image_height));
     QImage& recycled = state->recycled;
@@ -202,14 +293,18 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
         state->failure = LoadFailure::TooLarge;
         return;
     }
-    std::vector<JSAMPROW>& rows = state->rows;
-    rows.resize(info->output_height);
-    for (JDIMENSION y = 0; y < info->output_height; ++y) {
-        rows[y] = picture.scanLine(int(y));
-    }
-    while (info->output_scanline < info->output_height && !state->endOfFile) {
-        jpeg_read_scanlines(info, rows.data() + info->output_scanline,
-                            info->output_height - info->output_scanline);
+    if (inks) {
+        readCmykRows(state, info, picture);
+    } else {
+        std::vector<JSAMPROW>& rows = state->rows;
+        rows.resize(info->output_height);
+        for (JDIMENSION y = 0; y < info->output_height; ++y) {
+            rows[y] = picture.scanLine(int(y));
+        }
+        while (info->output_scanline < info->output_height && !state->endOfFile) {
+            jpeg_read_scanlines(info, rows.data() + info->output_scanline,
+                                info->output_height - info->output_scanline);
+        }
     }
     if (state->endOfFile) {
         state->failure = state->readError ? LoadFailure::ReadError : LoadFailure::Truncated;

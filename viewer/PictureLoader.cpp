@@ -135,11 +135,7 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
         return failed(LoadFailure::ReadError);
     }
     if (looksLikeJpeg(head, headSize)) {
-        JpegResult jpeg = decodeJpeg(file.get(), limit, std::move(recycled));
-        if (!jpeg.unsupportedColours) {
-            LoadedPicture picture = std::move(jpeg);
-            return picture;
-        }
+        return decodeJpeg(file.get(), limit, std::move(recycled));
     } else if (headSize >= 2 && head[0] == 'B' && head[1] == 'M') {
         BitmapHeader header;
         const LoadFailure failure = checkBitmap(content, header);
@@ -170,6 +166,8 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
         if (tooLarge(screen, limit)) {
             return failed(LoadFailure::TooLarge, screen);
         }
+    } else if (const QSize size = pngFamilySize(content); tooLarge(size, limit)) {
+        return failed(LoadFailure::TooLarge, size);
     }
     recycled = QImage();
     return readWithQt(file.get(), limit);

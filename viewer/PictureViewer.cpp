@@ -112,6 +112,9 @@ QString failureMessage(const QString& fullName, const LoadedPicture& loaded) {
         case LoadFailure::TooLarge:
             reason = messages::pictureTooLarge(loaded.size.width(), loaded.size.height());
             break;
+        case LoadFailure::TooComplex:
+            reason = messages::pictureTooComplex();
+            break;
     }
     return messages::pictureNotShown(displayFileName(fullName), reason);
 }
