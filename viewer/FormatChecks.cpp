@@ -94,6 +94,11 @@ LoadFailure checkBitmap(FileBytes& file, BitmapHeader& facts) {
     const bool topDown = height < 0;
     const std::int64_t rows = topDown ? -height : height;
     facts.size = QSize(int(std::min<std::int64_t>(width, INT_MAX)), int(rows));
+    facts.infoSize = infoSize;
+    facts.bitsPerPixel = bitsPerPixel;
+    facts.compression = compression;
+    facts.dataOffset = dataOffset;
+    facts.topDown = topDown;
 
     if (compression == kBitFields || compression == kAlphaBitFields) {
         if (bitsPerPixel != 16 && bitsPerPixel != 32) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <cstdint>
 
 #include "viewer/FileBytes.h"
 #include "viewer/LoadFailure.h"
@@ -14,6 +15,12 @@ namespace velmira {
 struct BitmapHeader {
     QSize size;              // once read and sane
     bool runLength = false;  // RLE4 or RLE8
+    // What a decoder of plain rows needs, once the header is read.
+    std::uint32_t infoSize = 0;
+    int bitsPerPixel = 0;
+    std::uint32_t compression = 0;
+    std::int64_t dataOffset = 0;
+    bool topDown = false;
 };
 
 // A bitmap ("BM"): a header it can stand on, sound bit-field masks, a height other than

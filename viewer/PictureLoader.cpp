@@ -10,8 +10,10 @@
 #include <limits>
 
 #include "controls/FileNames.h"
+#include "viewer/BitmapDecoder.h"
 #include "viewer/FileBytes.h"
 #include "viewer/FormatChecks.h"
+#include "viewer/GifDecoder.h"
 #include "viewer/JpegDecoder.h"
 
 namespace velmira {
@@ -146,6 +148,9 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
         if (failure != LoadFailure::None) {
             return failed(failure, header.size);
         }
+        if (plainRowsBitmap(header)) {
+            return decodeBitmapRows(content, header, std::move(recycled));
+        }
         if (header.runLength) {
             // Run-length data may skip pixels (a jump, an early end of a line or of the
             // picture), which the reader leaves as the fresh memory had them: show them as
@@ -165,6 +170,9 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
         }
         if (tooLarge(screen, limit)) {
             return failed(LoadFailure::TooLarge, screen);
+        }
+        if (std::optional<LoadedPicture> picture = decodeGif(file.get(), std::move(recycled))) {
+            return std::move(*picture);
         }
     } else if (const QSize size = pngFamilySize(content); tooLarge(size, limit)) {
         return failed(LoadFailure::TooLarge, size);
