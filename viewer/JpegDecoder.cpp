@@ -273,6 +273,20 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
             state->failure = LoadFailure::NotAPicture;
             return;
     }
+    if (jpeg_has_multiple_scans(info)) {
+        // Such a file is decoded through a whole picture of coefficients, two bytes each; a
+        // picture too large for it says so, whatever its scans ask.
+        std::int64_t coefficientBytes = 0;
+        for (int i = 0; i < info->num_components; ++i) {
+            const jpeg_component_info& component = info->comp_info[i];
+            coefficientBytes +=
+                std::int64_t(component.width_in_blocks) * component.height_in_blocks * DCTSIZE2 * 2;
+        }
+        if (pictureBytes + coefficientBytes > maximumBytes) {
+            state->failure = LoadFailure::TooLarge;
+            return;
+        }
+    }
     if (tooComplex(state->descriptor, info)) {
         state->failure = LoadFailure::TooComplex;
         return;

@@ -108,10 +108,24 @@ TEST(ViewerBudget, ManyEmptyScansShowWhenSmallAndAreRefusedAtOnceWhenLarge) {
     EXPECT_LT(took, 5000);
 }
 
-TEST(ViewerBudget, MoreThanFiveHundredScansAreTooComplexWhateverTheSize) {
+TEST(ViewerBudget, ScansPastTheBoundAreTooComplexAndPicturesPastTheMemoryTooLargeWhateverTheirScans) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"scans.jpg", emptyScansJpeg(16, 16, 500), messages::pictureTooComplex()},
+        {"ink-scans.jpg", manyScansInkJpeg(4000, 4000, 30000), messages::pictureTooComplex()},
+        // A whole picture of coefficients for 16000 x 16000 four-ink pixels takes 2 GB.
+        {"ink-large.jpg", manyScansInkJpeg(16000, 16000, 10), messages::pictureTooLarge(16000, 16000)},
+        {"ink-large-scans.jpg", manyScansInkJpeg(16000, 16000, 880), messages::pictureTooLarge(16000, 16000)},
+    };
     ViewerWindow window;
-    window.show("scans.jpg", emptyScansJpeg(16, 16, 500));
-    EXPECT_EQ(window.message().toStdString(), notShown(window, "scans.jpg", messages::pictureTooComplex()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.show(c.name, c.bytes);
+        EXPECT_EQ(window.message().toStdString(), notShown(window, c.name, c.reason));
+    }
 }
 
 QByteArray pngFamilyHeader(const char* signature, const char* chunk, std::uint32_t width,

@@ -173,4 +173,38 @@ inline QByteArray emptyScansJpeg(int width, int height, int acScans) {
     return out;
 }
 
+// The headers of a progressive four-ink JPEG with scans scan headers, each followed by one
+// byte of data: what its scans ask of a decoder is known before any of them is decoded.
+inline QByteArray manyScansInkJpeg(int width, int height, int scans) {
+    QByteArray out("\xFF\xD8", 2);
+    QByteArray adobe("Adobe\0\x64\0\0\0\0\0", 12);
+    segment(out, 0xEE, adobe);
+    segment(out, 0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame;
+    frame.append(char(8)).append(char(height >> 8)).append(char(height & 0xFF));
+    frame.append(char(width >> 8)).append(char(width & 0xFF)).append(char(4));
+    for (int component = 1; component <= 4; ++component) {
+        frame.append(char(component)).append(char(0x11)).append('\0');
+    }
+    segment(out, 0xC2, frame);
+    QByteArray dc("\x00", 1);
+    dc.append(char(1)).append(QByteArray(15, '\0')).append('\0');
+    segment(out, 0xC4, dc);
+    QByteArray all("\x04", 1);
+    for (int component = 1; component <= 4; ++component) {
+        all.append(char(component)).append('\0');
+    }
+    all.append('\0').append('\0').append('\0');
+    segment(out, 0xDA, all);
+    out.append('\0');
+    for (int scan = 1; scan < scans; ++scan) {
+        QByteArray header;
+        header.append(char(1)).append(char(1 + scan % 4)).append('\0');
+        header.append(char(1 + scan % 63)).append(char(1 + scan % 63)).append('\0');
+        segment(out, 0xDA, header);
+        out.append('\0');
+    }
+    return out.append("\xFF\xD9", 2);
+}
+
 }  // namespace velmira::test
