@@ -17,7 +17,10 @@ struct LoadedPicture;
 // box cleared and says which file and why twice: over the foot of the file list, where the
 // user just clicked and which is on the screen at the window's opening size, and in the
 // frame, for the enlarged window. Both go at the next picture shown; the list's also when
-// the list is filled again.
+// the list is filled again. The click loads on the window thread and returns with the
+// picture in place, as the bars' changes that follow expect; what keeps the window free is
+// that every decoder refuses a picture past the memory budget, or scans past the bound on
+// work, before it starts on them.
 class PictureViewer {
 public:
     PictureViewer(FileList& files, PictureBox& frame, PictureBox& image, ScrollBar& horizontal,
