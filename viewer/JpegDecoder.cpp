@@ -141,7 +141,8 @@ bool tooComplex(int descriptor, j_decompress_ptr info) {
         components.push_back(
             {component.component_id, std::int64_t(component.width_in_blocks) * component.height_in_blocks});
     }
-    const JpegScanWork work = countJpegScans(descriptor, status.st_size, components, kMaximumScanBlocks);
+    const JpegScanWork work =
+        countJpegScans(descriptor, status.st_size, components, kMaximumScans, kMaximumScanBlocks);
     return work.scans > kMaximumScans || work.blocks > kMaximumScanBlocks;
 }
 

@@ -84,11 +84,12 @@ bool standalone(int marker) {
 }  // namespace
 
 JpegScanWork countJpegScans(int descriptor, std::int64_t fileSize,
-                            const std::vector<JpegComponent>& components, std::int64_t stopAt) {
+                            const std::vector<JpegComponent>& components, int stopAtScans,
+                            std::int64_t stopAtBlocks) {
     JpegScanWork work;
     ForwardReader file(descriptor, fileSize);
     file.skip(2);  // the start of image
-    while (work.blocks <= stopAt && file.skipToMarkerByte()) {
+    while (work.scans <= stopAtScans && work.blocks <= stopAtBlocks && file.skipToMarkerByte()) {
         file.next();
         int marker = file.next();
         while (marker == 0xFF) {

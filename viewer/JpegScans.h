@@ -20,9 +20,10 @@ struct JpegScanWork {
 };
 
 // Walks the markers of the JPEG in the open file up to its end marker, without decoding,
-// and adds up its scans. Stops counting once the work passes stopAt, so that a file of
-// millions of scans costs no more than one read of it.
+// and adds up its scans. Stops counting once the scans pass stopAtScans or their blocks
+// stopAtBlocks, so that a file of millions of scans is not read to its end.
 JpegScanWork countJpegScans(int descriptor, std::int64_t fileSize,
-                            const std::vector<JpegComponent>& components, std::int64_t stopAt);
+                            const std::vector<JpegComponent>& components, int stopAtScans,
+                            std::int64_t stopAtBlocks);
 
 }  // namespace velmira
