@@ -1,5 +1,7 @@
 // A damaged picture clicked at the window's opening size: the notice that says so shows over
-// the picture file list, inside the window as it opens, read back from the screen.
+// the picture file list, inside the window as it opens, read back from the screen; and a
+// screen reader, on a session bus and accessibility bus of the test's own, gets its text
+// and hears it change.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -109,6 +111,113 @@ TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
     const Screenshot gone =
         waitFor([&](const Screenshot& shot) { return noticePixels(shot, window).ground == 0; });
     EXPECT_EQ(noticePixels(gone, window).ground, 0) << "a good picture should take the notice away";
+    EXPECT_TRUE(program.running()) << "the program ended";
+}
+
+constexpr const char* kBrokenNotice = "画像を表示できません: broken.jpg（ファイルが途中で切れています）";
+
+// Prints every change of an accessible name or description, as a screen reader hears it.
+constexpr const char* kListener = R"(
+import pyatspi, sys
+def heard(event):
+    try:
+        print(event.type, event.source.getRoleName(), repr(event.source.name), repr(event.source.description), flush=True)
+    except Exception as error:
+        print("error", error, flush=True)
+pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name",
+                                       "object:property-change:accessible-description")
+print("listening", flush=True)
+pyatspi.Registry.start()
+)";
+
+// Prints the program's accessible tree, a node a line: role, name, description.
+constexpr const char* kTree = R"(
+import pyatspi
+def walk(node, depth):
+    print(node.getRoleName(), repr(node.name), repr(node.description))
+    if depth < 12:
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                walk(child, depth + 1)
+desktop = pyatspi.Registry.getDesktop(0)
+for i in range(desktop.childCount):
+    application = desktop.getChildAtIndex(i)
+    if application is not None and application.name == "Velmira":
+        walk(application, 0)
+)";
+
+std::string readAll(const std::string& path) {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+template <typename Check>
+bool waitUntil(Check check, int timeoutMs = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+    test::TempFolder folder;
+    ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
+    const std::string pictures = folder.path() + "/pictures";
+    {
+        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    const std::string bus = folder.path() + "/session-bus";
+    std::ofstream(folder.path() + "/listen.py") << kListener;
+    std::ofstream(folder.path() + "/tree.py") << kTree;
+
+    // A session bus of the test's own, the accessibility bus on it, and the program told that
+    // a screen reader is there.
+    Process sessionBus({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, folder.path(),
+                       desktop.environment());
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(bus); })) << "dbus-daemon did not start";
+    std::vector<std::string> environment = desktop.environment();
+    environment.insert(environment.end(),
+                       {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+                        "HOME=" + folder.path(), "XDG_RUNTIME_DIR=" + folder.path()});
+    Process accessibilityBus({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, folder.path(),
+                             environment);
+    Process listener({"sh", "-c", "exec /usr/bin/python3 listen.py > heard.txt 2>&1"}, folder.path(),
+                     environment);
+    const std::string heard = folder.path() + "/heard.txt";
+    ASSERT_TRUE(waitUntil([&] { return readAll(heard).find("listening") != std::string::npos; }))
+        << "the screen reader's stand-in did not start: " << readAll(heard);
+    Process program({VELMIRA_BINARY}, folder.path(), environment);
+    const auto place = desktop.waitForWindow("^Velmira$");
+    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+    const WindowPlace window = *place;
+    const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
+
+    clickAt(24, 504);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    clickAt(20, 590);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.type("pictures");
+    desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickAt(200, 560);  // broken.jpg
+
+    EXPECT_TRUE(waitUntil([&] { return readAll(heard).find(kBrokenNotice) != std::string::npos; }))
+        << "no change of a name or description carried the notice; heard:\n"
+        << readAll(heard);
+    const std::string tree = capture({"/usr/bin/python3", folder.path() + "/tree.py"}, environment);
+    EXPECT_NE(tree.find(std::string("list '画像のファイル' '") + kBrokenNotice + "'"), std::string::npos)
+        << "the picture file list should describe the notice; the tree:\n"
+        << tree;
+    EXPECT_NE(tree.find(std::string("'") + kBrokenNotice + "'"), std::string::npos);
     EXPECT_TRUE(program.running()) << "the program ended";
 }
 
