@@ -342,7 +342,8 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
 }  // namespace
 
 bool looksLikeJpeg(const unsigned char* bytes, std::size_t size) {
-    return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    // Only the start of image: a general reader takes whatever follows it for a JPEG too.
+    return size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
 
 JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled) {

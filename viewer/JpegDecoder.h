@@ -19,7 +19,7 @@ namespace velmira {
 using JpegResult = LoadedPicture;
 JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled = {});
 
-// True when the bytes open a JPEG stream (SOI followed by a marker).
+// True when the bytes open a JPEG stream (its start of image).
 bool looksLikeJpeg(const unsigned char* bytes, std::size_t size);
 
 }  // namespace velmira

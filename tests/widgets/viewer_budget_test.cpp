@@ -115,6 +115,8 @@ TEST(ViewerBudget, ScansPastTheBoundAreTooComplexAndPicturesPastTheMemoryTooLarg
         QString reason;
     } cases[] = {
         {"scans.jpg", emptyScansJpeg(16, 16, 500), messages::pictureTooComplex()},
+        // A stray byte after the start of image: still a JPEG to any reader, so still bounded.
+        {"stray.jpg", emptyScansJpeg(13000, 13000, 499).insert(2, '\0'), messages::pictureTooComplex()},
         {"ink-scans.jpg", manyScansInkJpeg(4000, 4000, 30000), messages::pictureTooComplex()},
         // A whole picture of coefficients for 16000 x 16000 four-ink pixels takes 2 GB.
         {"ink-large.jpg", manyScansInkJpeg(16000, 16000, 10), messages::pictureTooLarge(16000, 16000)},
