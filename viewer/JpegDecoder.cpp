@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "viewer/ExifOrientation.h"
@@ -37,6 +39,7 @@ struct DecodeState {
     jpeg_progress_mgr progress{};
     std::jmp_buf escape{};
     int descriptor = -1;
+    std::int64_t position = 0;  // where the next read starts; bands read the file side by side
     std::vector<JOCTET> buffer;
     bool endOfFile = false;
     bool readError = false;
@@ -48,6 +51,7 @@ struct DecodeState {
     std::vector<JSAMPROW> cmykRows;
     int lastScan = 0;
     std::int64_t scanBlocks = 0;
+    JpegBands bands = JpegBands::Automatic;
     JpegResult result;
 };
 
@@ -189,8 +193,11 @@ boolean fillInput(j_decompress_ptr info) {
     DecodeState& state = stateOf(reinterpret_cast<j_common_ptr>(info));
     ssize_t got;
     do {
-        got = ::read(state.descriptor, state.buffer.data(), state.buffer.size());
+        got = ::pread(state.descriptor, state.buffer.data(), state.buffer.size(), off_t(state.position));
     } while (got < 0 && errno == EINTR);
+    if (got > 0) {
+        state.position += got;
+    }
     if (got <= 0) {
         // The file ends before the end marker: hand the decoder a fake one so that it
         // stops, and remember that the picture is incomplete.
@@ -235,6 +242,144 @@ int orientationOf(j_decompress_ptr info) {
         }
     }
     return 1;
+}
+
+void prepare(DecodeState& state, jpeg_decompress_struct& info, int descriptor) {
+    state.descriptor = descriptor;
+    state.buffer.resize(kReadChunk);
+    info.err = jpeg_std_error(&state.errors);
+    info.client_data = &state;
+    state.errors.error_exit = onError;
+    state.errors.emit_message = onMessage;
+    state.source.init_source = initSource;
+    state.source.fill_input_buffer = fillInput;
+    state.source.skip_input_data = skipInput;
+    state.source.resync_to_restart = jpeg_resync_to_restart;
+    state.source.term_source = termSource;
+    state.progress.progress_monitor = onProgress;
+}
+
+// A band of rows decoded by a decompressor of its own: it reads the file from its start, runs
+// the entropy decoding of the rows above the band without turning them into pixels, and then
+// decodes the band's rows. The band that ends the picture also checks its end marker.
+struct Band {
+    DecodeState state;
+    JDIMENSION first = 0;
+    JDIMENSION last = 0;
+    LoadFailure failure = LoadFailure::None;
+    bool corrupt = false;
+};
+
+void decodeBand(Band* band, jpeg_decompress_struct* info, JSAMPROW* rows) {
+    DecodeState* state = &band->state;
+    if (setjmp(state->escape)) {
+        return;
+    }
+    jpeg_create_decompress(info);
+    info->src = &state->source;
+    info->progress = &state->progress;
+    jpeg_read_header(info, TRUE);
+    info->out_color_space = JCS_EXT_RGB;
+    jpeg_start_decompress(info);
+    JDIMENSION skipped = 0;
+    while (skipped < band->first && !state->endOfFile) {
+        const JDIMENSION step = jpeg_skip_scanlines(info, band->first - skipped);
+        if (step == 0) {
+            break;
+        }
+        skipped += step;
+    }
+    while (info->output_scanline < band->last && !state->endOfFile) {
+        jpeg_read_scanlines(info, rows + info->output_scanline, band->last - info->output_scanline);
+    }
+    if (!state->endOfFile && band->last == info->output_height) {
+        jpeg_finish_decompress(info);
+    }
+}
+
+void runBand(Band* band, int descriptor, JSAMPROW* rows) {
+    jpeg_decompress_struct info{};
+    prepare(band->state, info, descriptor);
+    decodeBand(band, &info, rows);
+    jpeg_destroy_decompress(&info);
+    DecodeState& state = band->state;
+    band->failure = state.failure != LoadFailure::None ? state.failure
+                    : state.readError                  ? LoadFailure::ReadError
+                    : state.endOfFile                  ? LoadFailure::Truncated
+                                                       : LoadFailure::None;
+    band->corrupt = state.corruptData;
+}
+
+// The number of bands a picture is decoded in: one scan, large enough that the threads pay.
+int bandCount(j_decompress_ptr info, JpegBands bands) {
+    constexpr int kMostBands = 4;
+    if (bands == JpegBands::One || jpeg_has_multiple_scans(info) || info->output_height < 1024 ||
+        std::int64_t(info->output_width) * info->output_height < 4 * 1024 * 1024) {
+        return 1;
+    }
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMostBands)));
+}
+
+// Reads the first rows with the main decompressor; false when the decoder gave up, its
+// reason then in the state.
+bool readFirstRows(DecodeState* state, j_decompress_ptr info, JSAMPROW* rows, JDIMENSION last) {
+    if (setjmp(state->escape)) {
+        return false;
+    }
+    while (info->output_scanline < last && !state->endOfFile) {
+        jpeg_read_scanlines(info, rows + info->output_scanline, last - info->output_scanline);
+    }
+    return true;
+}
+
+// Decodes the picture in bands side by side, the first on this thread. Whatever went wrong in
+// the band nearest the top is the picture's reason; corrupt data anywhere makes it damaged.
+void decodeInBands(DecodeState* state, j_decompress_ptr info, QImage& picture, int bands) {
+    std::vector<JSAMPROW>& rows = state->rows;
+    rows.resize(info->output_height);
+    for (JDIMENSION y = 0; y < info->output_height; ++y) {
+        rows[y] = picture.scanLine(int(y));
+    }
+    // Bands start on rows of blocks, where skipping to them costs the least.
+    const JDIMENSION blockRows = JDIMENSION(info->max_v_samp_factor * DCTSIZE);
+    const JDIMENSION height = info->output_height;
+    const JDIMENSION bandHeight =
+        ((height + JDIMENSION(bands) - 1) / JDIMENSION(bands) + blockRows - 1) / blockRows * blockRows;
+    std::vector<Band> others(std::size_t(bands - 1));
+    std::vector<std::thread> threads;
+    for (int i = 1; i < bands; ++i) {
+        Band& band = others[std::size_t(i - 1)];
+        band.first = std::min(height, bandHeight * JDIMENSION(i));
+        band.last = std::min(height, bandHeight * JDIMENSION(i + 1));
+        if (band.first < band.last) {
+            threads.emplace_back(runBand, &band, state->descriptor, rows.data());
+        }
+    }
+    const bool read = readFirstRows(state, info, rows.data(), std::min(height, bandHeight));
+    const int orientation = read ? orientationOf(info) : 1;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (state->failure != LoadFailure::None) {
+        return;
+    }
+    if (state->endOfFile) {
+        state->failure = state->readError ? LoadFailure::ReadError : LoadFailure::Truncated;
+        return;
+    }
+    bool corrupt = state->corruptData;
+    for (const Band& band : others) {
+        if (band.first < band.last && band.failure != LoadFailure::None) {
+            state->failure = band.failure;
+            return;
+        }
+        corrupt = corrupt || band.corrupt;
+    }
+    if (corrupt) {
+        state->failure = LoadFailure::Damaged;
+        return;
+    }
+    picture = applyExifOrientation(std::move(picture), orientation);
 }
 
 // Runs the decode; every libjpeg error comes back here through the jump, which runs no
@@ -308,6 +453,10 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
         state->failure = LoadFailure::TooLarge;
         return;
     }
+    if (const int bands = inks ? 1 : bandCount(info, state->bands); bands > 1) {
+        decodeInBands(state, info, picture, bands);
+        return;
+    }
     if (inks) {
         readCmykRows(state, info, picture);
     } else {
@@ -346,22 +495,12 @@ bool looksLikeJpeg(const unsigned char* bytes, std::size_t size) {
     return size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
 
-JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled) {
+JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled, JpegBands bands) {
     DecodeState state;
-    state.descriptor = descriptor;
     state.recycled = std::move(recycled);
-    state.buffer.resize(kReadChunk);
+    state.bands = bands;
     jpeg_decompress_struct info{};
-    info.err = jpeg_std_error(&state.errors);
-    info.client_data = &state;
-    state.errors.error_exit = onError;
-    state.errors.emit_message = onMessage;
-    state.source.init_source = initSource;
-    state.source.fill_input_buffer = fillInput;
-    state.source.skip_input_data = skipInput;
-    state.source.resync_to_restart = jpeg_resync_to_restart;
-    state.source.term_source = termSource;
-    state.progress.progress_monitor = onProgress;
+    prepare(state, info, descriptor);
 
     decode(&state, &info, maximumBytes);
     jpeg_destroy_decompress(&info);
