@@ -62,6 +62,7 @@ TEST(ViewerBands, BandsGiveTheSamePixelsAsOneDecoder) {
 
 TEST(ViewerBands, ACutOrDamagedLargePictureSaysSoWhicheverBandItHits) {
     const QByteArray whole = encode(grainyPicture(2400, 1808), "jpeg");
+    const QByteArray progressive = encode(grainyPicture(2400, 1808), "jpeg", true);
     // Stuffed bytes that no Huffman code reads as they stand, a little into the data of each
     // quarter of the picture.
     const auto scrambled = [&whole](double at) {
@@ -84,6 +85,7 @@ TEST(ViewerBands, ACutOrDamagedLargePictureSaysSoWhicheverBandItHits) {
         {"no-end.jpg", whole.left(whole.size() - 2), messages::pictureTruncated()},
         {"damaged-first.jpg", scrambled(0.1), messages::pictureDamaged()},
         {"damaged-last.jpg", scrambled(0.9), messages::pictureDamaged()},
+        {"cut-progressive.jpg", progressive.left(progressive.size() * 3 / 4), messages::pictureTruncated()},
     };
     ViewerWindow window;
     for (const auto& c : cases) {
