@@ -181,8 +181,11 @@ struct ShownWindow {
         form.resize(1400, 900);
         form.show();
         form.Picture3->show();
+        form.Picture4->show();
         form.File2->setPattern(QStringLiteral("*"));
         form.File2->setPath(folder);
+        // The window is on the screen before the first click, so that each click paints.
+        QApplication::processEvents();
     }
     void click(const QString& name) {
         for (int i = 0; i < form.File2->count(); ++i) {
@@ -385,6 +388,7 @@ int clickOne(const QString& file) {
     form.resize(1400, 900);
     form.show();
     form.Picture3->show();
+    form.Picture4->show();
     form.File2->setPattern(QStringLiteral("*"));
     form.File2->setPath(info.absolutePath());
     QApplication::processEvents();
@@ -409,6 +413,7 @@ int openAndClick(const QString& folder, int count) {
     form.resize(1400, 900);
     form.show();
     form.Picture3->show();
+    form.Picture4->show();
     form.File2->setPath(folder);
     QApplication::processEvents();
     for (int i = 0; i < count && i < form.File2->count(); ++i) {
