@@ -1,6 +1,8 @@
 #include "viewer/BitmapDecoder.h"
 
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace velmira {
@@ -9,8 +11,26 @@ namespace {
 
 constexpr std::size_t kReadBytes = 2 * 1024 * 1024;
 
+std::uint32_t littleWord(const uchar* bytes) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return qFromLittleEndian(word);
+}
+
+// Four pixels (twelve bytes of blue, green, red) from three words at a time, then the rest
+// one by one.
 void rowFrom24(const uchar* source, QRgb* target, int width) {
-    for (int x = 0; x < width; ++x, source += 3) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4, source += 12) {
+        const std::uint32_t first = littleWord(source);
+        const std::uint32_t second = littleWord(source + 4);
+        const std::uint32_t third = littleWord(source + 8);
+        target[x] = 0xFF000000u | (first & 0xFFFFFFu);
+        target[x + 1] = 0xFF000000u | (first >> 24) | ((second & 0xFFFFu) << 8);
+        target[x + 2] = 0xFF000000u | (second >> 16) | ((third & 0xFFu) << 16);
+        target[x + 3] = 0xFF000000u | (third >> 8);
+    }
+    for (; x < width; ++x, source += 3) {
         target[x] = 0xFF000000u | (QRgb(source[2]) << 16) | (QRgb(source[1]) << 8) | source[0];
     }
 }

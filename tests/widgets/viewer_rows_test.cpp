@@ -125,6 +125,29 @@ TEST(ViewerRows, PlainBitmapRowsOfEveryPaddingShowTheirColours) {
     }
 }
 
+TEST(ViewerRows, EveryChannelOfEveryPixelOfAPlainBitmapLandsInItsPlace) {
+    ViewerWindow window;
+    // Widths with and without pixels left over from groups of four; each channel its own ramp.
+    for (const int width : {7, 8, 61}) {
+        SCOPED_TRACE(width);
+        QImage picture(width, 5, QImage::Format_RGB32);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < width; ++x) {
+                picture.setPixel(x, y, qRgb((x * 4) & 0xFF, (y * 50 + x) & 0xFF, (255 - x * 3) & 0xFF));
+            }
+        }
+        window.show("ramps.bmp", encode(picture, "bmp"));
+        ASSERT_EQ(window.message().toStdString(), "");
+        const QImage& shown = window.form().Picture4->picture();
+        ASSERT_EQ(shown.size(), picture.size());
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(shown.pixel(x, y), picture.pixel(x, y)) << x << ", " << y;
+            }
+        }
+    }
+}
+
 // The second picture of each pair is decoded into the first one's memory; none of the first
 // may show through (a bottom-up bitmap after a top-down one, an interlaced GIF after one in
 // order, every row checked).
