@@ -20,6 +20,8 @@ struct Input {
     std::vector<GifByteType> buffer;
     std::size_t at = 0;
     std::size_t end = 0;
+    bool ended = false;  // the file ran out (or a read failed) under the decoder
+    bool readFailed = false;
 };
 
 int readInput(GifFileType* gif, GifByteType* into, int count) {
@@ -32,6 +34,8 @@ int readInput(GifFileType* gif, GifByteType* into, int count) {
                 got = ::read(input.descriptor, input.buffer.data(), input.buffer.size());
             } while (got < 0 && errno == EINTR);
             if (got <= 0) {
+                input.ended = true;
+                input.readFailed = got < 0;
                 break;
             }
             input.at = 0;
@@ -162,7 +166,10 @@ std::optional<LoadedPicture> decodeGif(int descriptor, QImage recycled) {
     std::vector<GifPixelType> line(std::size_t(screen.width()));
     for (const int y : rowOrder(screen.height(), frame.Interlace)) {
         if (DGifGetLine(gif, line.data(), screen.width()) != GIF_OK) {
-            return LoadedPicture{QImage(), LoadFailure::Damaged, screen};
+            const LoadFailure failure = input.readFailed ? LoadFailure::ReadError
+                                        : input.ended    ? LoadFailure::Truncated
+                                                         : LoadFailure::Damaged;
+            return LoadedPicture{QImage(), failure, screen};
         }
         auto* target = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < screen.width(); ++x) {

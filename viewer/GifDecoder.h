@@ -12,8 +12,9 @@ namespace velmira {
 // recycled picture lends its memory when it has the size and format and nobody else holds
 // it. Only the usual case is taken: a first picture that fills the whole logical screen with
 // a colour table of its own or the file's. For any other the result is empty and the general
-// decoder, which composes the screen, is left to show it. The file's size must already have
-// been checked against the memory budget.
+// decoder, which composes the screen, is left to show it. A file that ends inside the first
+// picture's data is Truncated. The screen's size must already have been checked against the
+// memory budget.
 std::optional<LoadedPicture> decodeGif(int descriptor, QImage recycled);
 
 }  // namespace velmira

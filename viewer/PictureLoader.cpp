@@ -164,15 +164,23 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
             return readWithQt(file.get(), limit, std::move(canvas));
         }
     } else if (headSize >= 3 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
-        QSize screen;
-        if (const LoadFailure failure = checkGif(content, screen); failure != LoadFailure::None) {
-            return failed(failure, screen);
+        unsigned char header[10];
+        if (!content.read(0, sizeof header, header)) {
+            return failed(content.readFailed() ? LoadFailure::ReadError : LoadFailure::Truncated);
         }
+        // The logical screen is what a decoder allocates.
+        const QSize screen(header[6] | (header[7] << 8), header[8] | (header[9] << 8));
         if (tooLarge(screen, limit)) {
             return failed(LoadFailure::TooLarge, screen);
         }
         if (std::optional<LoadedPicture> picture = decodeGif(file.get(), std::move(recycled))) {
             return std::move(*picture);
+        }
+        // The general decoder shows a GIF that ends early as far as it got: its blocks are
+        // checked first.
+        QSize checked;
+        if (const LoadFailure failure = checkGif(content, checked); failure != LoadFailure::None) {
+            return failed(failure, checked);
         }
     } else if (const QSize size = pngFamilySize(content); tooLarge(size, limit)) {
         return failed(LoadFailure::TooLarge, size);

@@ -92,6 +92,17 @@ TEST(ViewerRows, GifRowsLandInTheirPlaceInterlacedOrNotWithTheirTransparency) {
     EXPECT_EQ(clear.pixel(0, 4), rowColour(4) | 0xFF000000u);
 }
 
+TEST(ViewerRows, AGifCutInsideItsPictureSaysItIsCutShort) {
+    ViewerWindow window;
+    const QByteArray whole = rowsGif(window.folder().file("scratch.gif"), 400, Interlace::Off);
+    for (const qsizetype length : {whole.size() * 3 / 5, whole.size() - 2}) {
+        SCOPED_TRACE(length);
+        window.show("cut.gif", whole.left(length));
+        EXPECT_EQ(window.message().toStdString(), "画像を表示できません: " + window.folder().path() +
+                                                      "/cut.gif（ファイルが途中で切れています）");
+    }
+}
+
 TEST(ViewerRows, AGifWhoseFirstPictureIsSmallerThanItsScreenShowsAtTheScreensSize) {
     ViewerWindow window;
     window.show("inset.gif", rowsGif(window.folder().file("scratch.gif"), 20, Interlace::Off, -1, true));
