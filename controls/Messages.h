@@ -147,6 +147,9 @@ inline QString pictureTruncated() { return QStringLiteral("ファイルが途中
 inline QString pictureTooLarge(int width, int height) {
     return QStringLiteral("画像が大きすぎます: %1 × %2 ピクセル").arg(width).arg(height);
 }
+inline QString pictureTooComplex() {
+    return QStringLiteral("画像の構造が複雑すぎるため、読み込みを中止しました");
+}
 
 // The end of the picture viewer's messages.
 

@@ -73,7 +73,13 @@ TEST(BrowserLongPath, StartedDeeperThanPathMaxTheFileListNamesTheFolderAndTheRea
         const QString end = QString(60, QLatin1Char('d')) + QStringLiteral("（");
         const std::initializer_list<QAbstractScrollArea*> lists{form.File1, form.File2, form.Dir1, form.Dir2};
         for (QAbstractScrollArea* list : lists) {
-            const ListNotice* notice = list->findChild<ListNotice*>();
+            // The list's own notice, not the picture notice that the viewer lays over File2.
+            const ListNotice* notice = nullptr;
+            for (const ListNotice* candidate : list->findChildren<ListNotice*>(Qt::FindDirectChildrenOnly)) {
+                if (candidate->objectName() != QLatin1String("pictureNotice")) {
+                    notice = candidate;
+                }
+            }
             ASSERT_NE(notice, nullptr);
             const std::string text = notice->text().toStdString();
             EXPECT_TRUE(notice->text().contains(QStringLiteral("（パスが長すぎます）"))) << text;
