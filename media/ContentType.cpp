@@ -2,8 +2,6 @@
 
 #include <gst/base/gsttypefindhelper.h>
 
-#include <QDir>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,17 +47,6 @@ ContentProbe probeContents(const QByteArray& fileName) {
     probe.result = ContentProbe::Result::Known;
     probe.mediaType = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)));
     return probe;
-}
-
-bool soundFontInstalled() {
-    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    for (const QString& folder : folders) {
-        const QDir fonts(folder + QStringLiteral("/sounds/sf2"));
-        if (!fonts.entryList(QDir::Files | QDir::Readable).isEmpty()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace velmira

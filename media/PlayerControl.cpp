@@ -15,7 +15,9 @@
 #include "controls/PictureBox.h"
 #include "media/ContentType.h"
 #include "media/DeviceType.h"
+#include "media/FailureText.h"
 #include "media/GstEngine.h"
+#include "media/SoundFont.h"
 
 namespace velmira {
 
@@ -23,39 +25,6 @@ namespace {
 
 std::int32_t toLongValue(std::int64_t value) {
     return std::int32_t(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
-}
-
-QString reasonFor(const EngineFailure& failure) {
-    switch (failure.kind) {
-        case EngineFailure::Kind::Unreadable:
-            return messages::readFailed();
-        case EngineFailure::Kind::UnknownFormat:
-            return messages::unknownFormat();
-        case EngineFailure::Kind::Corrupt:
-            return messages::corruptFile();
-        case EngineFailure::Kind::MissingDecoder:
-            return messages::decoderMissingNote(failure.detail);
-        case EngineFailure::Kind::AudioDevice:
-            return messages::audioDeviceFailed();
-        case EngineFailure::Kind::NoResponse:
-            return messages::noResponse();
-        case EngineFailure::Kind::Other:
-            break;
-    }
-    return messages::playbackFailed(failure.detail);
-}
-
-// Without a soundfont the MIDI synthesiser refuses to start, and GStreamer reports its
-// input as a format with no decoder.
-bool soundFontIsWhatLacks(const QString& missingDecoder) {
-    if (!missingDecoder.contains(QLatin1String("midi"), Qt::CaseInsensitive)) {
-        return false;
-    }
-    GstElementFactory* synthesiser = gst_element_factory_find("fluiddec");
-    if (synthesiser) {
-        gst_object_unref(synthesiser);
-    }
-    return synthesiser != nullptr;
 }
 
 }  // namespace
@@ -342,7 +311,7 @@ void PlayerControl::engineError(const EngineFailure& failure) {
     } else if (!missing.isEmpty()) {
         setStatus(messages::missingDecoder(shown, missing));
     } else {
-        setStatus(messages::cannotPlay(shown, reasonFor(failure)));
+        setStatus(messages::cannotPlay(shown, failureReason(failure)));
     }
 }
 
