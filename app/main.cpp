@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "app/Form1.h"
-#include "media/GstEngine.h"
+#include "media/EngineFactory.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
     window.show();
     // GStreamer starts once the window is on the screen, beside the user's first look at it,
     // so neither the launch nor the first click waits for it.
-    QTimer::singleShot(250, [] { velmira::GstEngine::warmUp(); });
+    QTimer::singleShot(250, [] { velmira::warmUpMedia(); });
     return application.exec();
 }

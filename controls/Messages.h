@@ -91,6 +91,30 @@ inline QString playbackFailed(const QString& detail) {
 inline QString decoderMissingNote(const QString& decoder) {
     return QStringLiteral("デコーダーがありません: %1").arg(decoder);
 }
+inline QString refersElsewhere() {
+    return QStringLiteral("この形式は再生できません: 他のファイルやネットワークを参照しています");
+}
+inline QString frameTooLarge(int side) {
+    return QStringLiteral("映像の大きさが上限（縦横 %1 画素）を超えています").arg(side);
+}
+inline QString tooManyStreams(int limit) {
+    return QStringLiteral("トラックの数が上限（%1）を超えています").arg(limit);
+}
+inline QString encrypted() {
+    return QStringLiteral("暗号化されています");
+}
+inline QString unsupportedVariant() {
+    return QStringLiteral("この形式のこの種類には対応していません");
+}
+inline QString stalled() {
+    return QStringLiteral("読み込みも処理も止まったまま応答がありません");
+}
+inline QString playbackProblem() {
+    return QStringLiteral("再生中に問題が起きました");
+}
+inline QString stillOpening(const QString& file) {
+    return QStringLiteral("開いています（時間がかかっています）: %1").arg(file);
+}
 
 // The end of the player control's messages.
 

@@ -1,6 +1,7 @@
 #include "media/FailureText.h"
 
 #include "controls/Messages.h"
+#include "media/MediaEngine.h"
 
 namespace velmira {
 
@@ -13,15 +14,27 @@ QString failureReason(const EngineFailure& failure) {
         case EngineFailure::Kind::Corrupt:
             return messages::corruptFile();
         case EngineFailure::Kind::MissingDecoder:
-            return messages::decoderMissingNote(failure.detail);
+            return failure.detail.isEmpty() ? messages::unsupportedVariant()
+                                            : messages::decoderMissingNote(failure.detail);
         case EngineFailure::Kind::AudioDevice:
             return messages::audioDeviceFailed();
         case EngineFailure::Kind::NoResponse:
-            return messages::noResponse();
+            return messages::stalled();
+        case EngineFailure::Kind::ForeignSource:
+            return messages::refersElsewhere();
+        case EngineFailure::Kind::FrameTooLarge:
+            return messages::frameTooLarge(MediaEngine::kFrameSideLimit);
+        case EngineFailure::Kind::TooManyStreams:
+            return messages::tooManyStreams(MediaEngine::kStreamLimit);
+        case EngineFailure::Kind::Encrypted:
+            return messages::encrypted();
+        case EngineFailure::Kind::Unsupported:
+            return messages::unsupportedVariant();
         case EngineFailure::Kind::Other:
             break;
     }
-    return messages::playbackFailed(failure.detail);
+    // The engine's own words are English: they go to the log, not to the status line.
+    return messages::playbackProblem();
 }
 
 }  // namespace velmira

@@ -16,7 +16,7 @@
 #include "media/ContentType.h"
 #include "media/DeviceType.h"
 #include "media/FailureText.h"
-#include "media/GstEngine.h"
+#include "media/EngineFactory.h"
 #include "media/SoundFont.h"
 
 namespace velmira {
@@ -31,7 +31,7 @@ std::int32_t toLongValue(std::int64_t value) {
 
 PlayerControl::PlayerControl(QWidget* parent, AudioOutput audio)
     : PlayerControl(parent, [audio](MediaEngineListener& listener) -> std::unique_ptr<MediaEngine> {
-          return std::make_unique<GstEngine>(listener, audio);
+          return makeMediaEngine(listener, audio);
       }) {}
 
 PlayerControl::PlayerControl(QWidget* parent, const EngineFactory& makeEngine)

@@ -1,0 +1,102 @@
+#include "media/gst/Runtime.h"
+
+#include <gst/pbutils/pbutils.h>
+
+#include <mutex>
+#include <thread>
+
+#include "media/gst/ErrorWatch.h"
+#include "media/gst/GstHandles.h"
+
+namespace velmira::gst {
+
+// Only debug messages are used, and they are off by default.
+Q_LOGGING_CATEGORY(mediaLog, "velmira.media", QtInfoMsg)
+
+namespace {
+
+void logGstreamer(GstDebugCategory* category, GstDebugLevel level, const gchar* file, const gchar* function,
+                  gint line, GObject*, GstDebugMessage* message, gpointer) {
+    if (!mediaLog().isDebugEnabled()) {
+        return;
+    }
+    qCDebug(mediaLog, "%s %s %s:%d %s: %s", gst_debug_level_get_name(level), gst_debug_category_get_name(category),
+            file, line, function, gst_debug_message_get(message));
+}
+
+void logGlib(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    qCDebug(mediaLog, "%s [%d]: %s", domain ? domain : "GLib", int(level & G_LOG_LEVEL_MASK), message);
+}
+
+GLogWriterOutput writeGlib(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+    if (mediaLog().isDebugEnabled()) {
+        gst::GMemory<gchar> text(g_log_writer_format_fields(level, fields, count, FALSE));
+        qCDebug(mediaLog, "%s", text.get());
+    }
+    return G_LOG_WRITER_HANDLED;
+}
+
+// The terminal stays quiet: GStreamer's warnings, GLib's and the plug-ins' messages reach
+// the log category instead. GStreamer's own threshold is kept, so GST_DEBUG still chooses
+// how much detail there is.
+void quietenLogs() {
+    gst_debug_remove_log_function(gst_debug_log_default);
+    gst_debug_add_log_function(&logGstreamer, nullptr, nullptr);
+    g_log_set_default_handler(&logGlib, nullptr);
+    g_log_set_writer_func(&writeGlib, nullptr, nullptr);
+}
+
+struct Initialisation {
+    std::once_flag once;
+    bool ready = false;
+    QString failure;
+};
+
+Initialisation& initialisation() {
+    static Initialisation state;
+    return state;
+}
+
+}  // namespace
+
+bool initialise(QString* reason) {
+    Initialisation& state = initialisation();
+    std::call_once(state.once, [&state] {
+        quietenLogs();
+        GError* error = nullptr;
+        state.ready = gst_init_check(nullptr, nullptr, &error);
+        if (!state.ready) {
+            gst::Error owned(error);
+            state.failure = owned ? QString::fromUtf8(owned->message) : QStringLiteral("gst_init");
+            qCDebug(mediaLog, "GStreamer did not start: %s", qPrintable(state.failure));
+            return;
+        }
+        gst_pb_utils_init();
+        registerErrorWatch();
+    });
+    if (!state.ready && reason) {
+        *reason = state.failure;
+    }
+    return state.ready;
+}
+
+void warmUp() {
+    // Once, after the window has first been painted: the first open then finds GStreamer
+    // started (on a new machine that means its plug-in registry built) and the plug-ins of a
+    // pipeline loaded. Nothing waits for this thread: a sound server that never answers
+    // keeps it, not the program's exit.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::thread([] {
+            if (!initialise(nullptr)) {
+                return;
+            }
+            for (const char* name : {"playbin", "appsink", "fakesink", "fdsrc", "videoconvert", "videoscale",
+                                     "audioconvert", "audioresample", "autoaudiosink"}) {
+                gst::adopt(gst_element_factory_make(name, nullptr));
+            }
+        }).detach();
+    });
+}
+
+}  // namespace velmira::gst
