@@ -33,6 +33,8 @@ EngineFailure::Kind failureKind(GQuark domain, int code) {
             case GST_STREAM_ERROR_DEMUX:
             case GST_STREAM_ERROR_DECODE:
             case GST_STREAM_ERROR_FORMAT:
+            // What a demuxer or parser says when its own data stops it going on.
+            case GST_STREAM_ERROR_FAILED:
                 return Kind::Corrupt;
             case GST_STREAM_ERROR_DECRYPT:
             case GST_STREAM_ERROR_DECRYPT_NOKEY:
@@ -40,8 +42,6 @@ EngineFailure::Kind failureKind(GQuark domain, int code) {
             case GST_STREAM_ERROR_NOT_IMPLEMENTED:
                 return Kind::Unsupported;
             default:
-                // FAILED is what an element says when its data stops flowing: the streaming
-                // thread ends, whatever the cause.
                 return Kind::Other;
         }
     }

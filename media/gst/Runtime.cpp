@@ -24,26 +24,25 @@ void logGstreamer(GstDebugCategory* category, GstDebugLevel level, const gchar* 
             file, line, function, gst_debug_message_get(message));
 }
 
-void logGlib(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+// Criticals, and warnings of GLib and GStreamer themselves, are faults in the program, not
+// news about a file: they keep GLib's own handling. The rest is for the log.
+void logGlib(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
     qCDebug(mediaLog, "%s [%d]: %s", domain ? domain : "GLib", int(level & G_LOG_LEVEL_MASK), message);
-}
-
-GLogWriterOutput writeGlib(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
-    if (mediaLog().isDebugEnabled()) {
-        gst::GMemory<gchar> text(g_log_writer_format_fields(level, fields, count, FALSE));
-        qCDebug(mediaLog, "%s", text.get());
+    const bool fault = (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) ||
+                       ((level & G_LOG_LEVEL_WARNING) && domain &&
+                        (g_str_has_prefix(domain, "GLib") || g_str_has_prefix(domain, "GStreamer")));
+    if (fault) {
+        g_log_default_handler(domain, level, message, data);
     }
-    return G_LOG_WRITER_HANDLED;
 }
 
-// The terminal stays quiet: GStreamer's warnings, GLib's and the plug-ins' messages reach
-// the log category instead. GStreamer's own threshold is kept, so GST_DEBUG still chooses
+// The terminal stays quiet: GStreamer's debug output and the plug-ins' messages reach the
+// log category instead. GStreamer's own threshold is kept, so GST_DEBUG still chooses
 // how much detail there is.
 void quietenLogs() {
     gst_debug_remove_log_function(gst_debug_log_default);
     gst_debug_add_log_function(&logGstreamer, nullptr, nullptr);
     g_log_set_default_handler(&logGlib, nullptr);
-    g_log_set_writer_func(&writeGlib, nullptr, nullptr);
 }
 
 struct Initialisation {
