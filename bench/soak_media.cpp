@@ -24,10 +24,10 @@
 
 #include "bench/ProcessMemory.h"
 #include "controls/PictureBox.h"
+#include "media/EngineFactory.h"
 #include "media/Playback.h"
 #include "media/PlayerControl.h"
 #include "tools/samples/Samples.h"
-#include "media/EngineFactory.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "controls/PictureBox.h"
 #include "media/ContentType.h"
 #include "media/DeviceType.h"
-#include "media/FailureText.h"
 #include "media/EngineFactory.h"
+#include "media/FailureText.h"
 #include "media/SoundFont.h"
 
 namespace velmira {

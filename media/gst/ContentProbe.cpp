@@ -1,8 +1,5 @@
-#include "media/ContentType.h"
-
-#include <gst/base/gsttypefindhelper.h>
-
 #include <fcntl.h>
+#include <gst/base/gsttypefindhelper.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "controls/Messages.h"
+#include "media/ContentType.h"
 #include "media/gst/GstHandles.h"
 #include "media/gst/Runtime.h"
 

@@ -134,8 +134,9 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     ++generation_;
     GstElement* playbin = pipeline->playbin.get();
     pipeline->guard = std::make_unique<SourceGuard>(playbin, descriptor);
-    pipeline->audio = audio_ == AudioOutput::Automatic && !audioFailed_ && !soundServerGaveUp() ? AudioChoice::System
-                                                                                                 : AudioChoice::Silent;
+    pipeline->audio = audio_ == AudioOutput::Automatic && !audioFailed_ && !soundServerGaveUp()
+                          ? AudioChoice::System
+                          : AudioChoice::Silent;
     pipeline->audioSink = makeAudioSink(pipeline->audio);
     if (pipeline->audio == AudioChoice::Silent) {
         reportSilence();
@@ -168,7 +169,8 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
             this, [this, generation] { errorSeenInside(generation); }, Qt::QueuedConnection);
     });
     Bus bus(gst_element_get_bus(playbin));
-    pipeline->bus = std::make_unique<BusWatch>(bus.get(), [this](GstMessage* message) { handleMessage(message); });
+    pipeline->bus =
+        std::make_unique<BusWatch>(bus.get(), [this](GstMessage* message) { handleMessage(message); });
     pipeline->thread = std::make_unique<PipelineThread>(playbin, descriptor);
     pipeline->progress = pipeline->now();
     pipeline_ = std::move(pipeline);
@@ -300,7 +302,8 @@ void GstEngine::handleStateChange(GstMessage* message) {
     GstState oldState, newState, pending;
     gst_message_parse_state_changed(message, &oldState, &newState, &pending);
     GstObject* source = GST_MESSAGE_SRC(message);
-    if (pipeline_->audioSink && source == GST_OBJECT(pipeline_->audioSink.get()) && newState >= GST_STATE_READY) {
+    if (pipeline_->audioSink && source == GST_OBJECT(pipeline_->audioSink.get()) &&
+        newState >= GST_STATE_READY) {
         pipeline_->audioAnswered = true;
         soundServerAnswer_.stop();
         return;
@@ -350,8 +353,9 @@ void GstEngine::handleError(GstMessage* message) {
     gst_message_parse_error(message, &error, &debug);
     Error ownedError(error);
     GMemory<gchar> ownedDebug(debug);
-    qCDebug(mediaLog, "%s: error from %s: %s (%s)", fileName_.constData(), GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
-            ownedError ? ownedError->message : "", debug ? debug : "");
+    qCDebug(mediaLog, "%s: error from %s: %s (%s)", fileName_.constData(),
+            GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), ownedError ? ownedError->message : "",
+            debug ? debug : "");
     if (const std::optional<EngineFailure::Kind> refused = pipeline_->guard->refusal()) {
         fail({*refused, {}});
         return;
@@ -367,12 +371,12 @@ void GstEngine::handleError(GstMessage* message) {
         return;
     }
     EngineFailure failure;
-    failure.kind = fromAudioSink  ? EngineFailure::Kind::AudioDevice
-                   : ownedError ? failureKind(ownedError->domain, ownedError->code)
-                                : EngineFailure::Kind::Other;
+    failure.kind = fromAudioSink ? EngineFailure::Kind::AudioDevice
+                   : ownedError  ? failureKind(ownedError->domain, ownedError->code)
+                                 : EngineFailure::Kind::Other;
     failure.detail = failure.kind == EngineFailure::Kind::MissingDecoder ? pipeline_->missingDecoder
-                     : ownedError                                         ? QString::fromUtf8(ownedError->message)
-                                                                          : QString();
+                     : ownedError ? QString::fromUtf8(ownedError->message)
+                                  : QString();
     fail(failure);
 }
 

@@ -20,8 +20,8 @@ void logGstreamer(GstDebugCategory* category, GstDebugLevel level, const gchar* 
     if (!mediaLog().isDebugEnabled()) {
         return;
     }
-    qCDebug(mediaLog, "%s %s %s:%d %s: %s", gst_debug_level_get_name(level), gst_debug_category_get_name(category),
-            file, line, function, gst_debug_message_get(message));
+    qCDebug(mediaLog, "%s %s %s:%d %s: %s", gst_debug_level_get_name(level),
+            gst_debug_category_get_name(category), file, line, function, gst_debug_message_get(message));
 }
 
 // Criticals, and warnings of GLib and GStreamer themselves, are faults in the program, not

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "media/gst/ErrorWatch.h"
 #include "media/gst/Runtime.h"
 
 namespace velmira::gst {
@@ -14,8 +16,8 @@ namespace {
 constexpr const char* kRefusalName = "velmira-refused";
 
 // Demuxers that fetch what a playlist or description names, whatever their class says.
-constexpr std::array kFetchingDemuxers{"hlsdemux", "hlsdemux2", "dashdemux", "dashdemux2", "mssdemux",
-                                       "mssdemux2", "sdpdemux", "rtspsrc", "rtpbin", "rtspsrc2"};
+constexpr std::array kFetchingDemuxers{"hlsdemux",  "hlsdemux2", "dashdemux", "dashdemux2", "mssdemux",
+                                       "mssdemux2", "sdpdemux",  "rtspsrc",   "rtpbin",     "rtspsrc2"};
 
 bool contains(const char* text, const char* part) {
     return text && std::strstr(text, part) != nullptr;
@@ -36,6 +38,7 @@ struct SourceGuard::State {
     std::atomic<quint64> buffers{0};
     std::mutex mutex;
     QString refusedElement;
+    std::vector<Element> removed;  // refused elements taken out of their bins, kept alive
 };
 
 namespace {
@@ -43,7 +46,7 @@ namespace {
 using State = SourceGuard::State;
 
 // The handlers keep the state alive; GLib drops their share when the element goes.
-std::shared_ptr<State>* share(const std::shared_ptr<State>& state) {
+std::shared_ptr<State>* shareState(const std::shared_ptr<State>& state) {
     return new std::shared_ptr<State>(state);
 }
 void releaseShare(gpointer data, GClosure*) {
@@ -66,8 +69,9 @@ void refuse(State& state, GstElement* element, EngineFailure::Kind kind) {
         state.refusedElement = QString::fromUtf8(GST_OBJECT_NAME(element));
     }
     qCDebug(mediaLog, "refused %s (kind %d)", GST_OBJECT_NAME(element), int(kind));
-    gst_element_post_message(state.pipeline, gst_message_new_application(GST_OBJECT(state.pipeline),
-                                                                          gst_structure_new_empty(kRefusalName)));
+    gst_element_post_message(
+        state.pipeline,
+        gst_message_new_application(GST_OBJECT(state.pipeline), gst_structure_new_empty(kRefusalName)));
 }
 
 GstPadProbeReturn dropEverything(GstPad*, GstPadProbeInfo*, gpointer) {
@@ -79,8 +83,8 @@ void starve(GstElement* element) {
     Iterator pads(gst_element_iterate_sink_pads(element));
     GValue item = G_VALUE_INIT;
     while (gst_iterator_next(pads.get(), &item) == GST_ITERATOR_OK) {
-        gst_pad_add_probe(GST_PAD(g_value_get_object(&item)), GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM, &dropEverything,
-                          nullptr, nullptr);
+        gst_pad_add_probe(GST_PAD(g_value_get_object(&item)), GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
+                          &dropEverything, nullptr, nullptr);
         g_value_reset(&item);
     }
     g_value_unset(&item);
@@ -120,7 +124,8 @@ GstPadProbeReturn watchOutput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     if (!caps || !frameTooLarge(caps)) {
         return GST_PAD_PROBE_OK;
     }
-    refuse(state, GST_PAD_PARENT(pad) ? GST_PAD_PARENT(pad) : state.pipeline, EngineFailure::Kind::FrameTooLarge);
+    refuse(state, GST_PAD_PARENT(pad) ? GST_PAD_PARENT(pad) : state.pipeline,
+           EngineFailure::Kind::FrameTooLarge);
     gst_event_unref(event);
     GST_PAD_PROBE_INFO_DATA(info) = nullptr;
     GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_NOT_NEGOTIATED;
@@ -132,7 +137,7 @@ void watchPad(const std::shared_ptr<State>& owner, GstPad* pad) {
         return;
     }
     gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                      &watchOutput, share(owner), &releaseShareNotify);
+                      &watchOutput, shareState(owner), &releaseShareNotify);
 }
 
 // A stream past the limit is refused before the decoder bin, whose handler runs after
@@ -174,7 +179,8 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
     const std::shared_ptr<State>& owner = *static_cast<std::shared_ptr<State>*>(data);
     GstElementFactory* factory = gst_element_get_factory(element);
     const char* name = factory ? GST_OBJECT_NAME(factory) : nullptr;
-    const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    const char* klass =
+        factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
     // A bin that calls itself a source (the URI decoder holding ours) is a container: each
     // element inside it is looked at on its own.
     const bool source = !GST_IS_BIN(element) && (GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SOURCE) ||
@@ -192,8 +198,18 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
         return;
     }
     if (source) {
-        gst_element_set_locked_state(element, TRUE);
+        // Out of its bin it never follows the bin's state, and the element that made it
+        // cannot bring it up with the pipeline either; whoever made it may still hold it.
         refuse(state, element, EngineFailure::Kind::ForeignSource);
+        gst_element_set_locked_state(element, TRUE);
+        if (GstObject* parent = gst_object_get_parent(GST_OBJECT(element))) {
+            {
+                std::lock_guard lock(state.mutex);
+                state.removed.push_back(share(element));
+            }
+            gst_bin_remove(GST_BIN(parent), element);
+            gst_object_unref(parent);
+        }
         return;
     }
     if (fetching) {
@@ -204,8 +220,8 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
     }
     if (contains(klass, "Demux") || contains(klass, "Decoder") || contains(klass, "Parser")) {
         if (!GST_IS_BIN(element)) {
-            g_signal_connect_data(element, "pad-added", G_CALLBACK(&padAdded), share(owner), &releaseShare,
-                                  GConnectFlags(0));
+            g_signal_connect_data(element, "pad-added", G_CALLBACK(&padAdded), shareState(owner),
+                                  &releaseShare, GConnectFlags(0));
             Iterator pads(gst_element_iterate_src_pads(element));
             GValue item = G_VALUE_INIT;
             while (gst_iterator_next(pads.get(), &item) == GST_ITERATOR_OK) {
@@ -222,8 +238,8 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
 SourceGuard::SourceGuard(GstElement* pipeline, int ownDescriptor) : state_(std::make_shared<State>()) {
     state_->pipeline = pipeline;
     state_->ownDescriptor = ownDescriptor;
-    g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(&elementAdded), share(state_),
-                                     &releaseShare, GConnectFlags(0));
+    g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(&elementAdded), shareState(state_),
+                          &releaseShare, GConnectFlags(0));
 }
 
 SourceGuard::~SourceGuard() = default;
@@ -254,7 +270,8 @@ bool SourceGuard::isRefusal(GstMessage* message) {
 bool SourceGuard::isRedirect(GstMessage* message) {
     const GstStructure* structure = gst_message_get_structure(message);
     return GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT && structure &&
-           gst_structure_has_name(structure, "redirect");
+           (gst_structure_has_name(structure, "redirect") ||
+            gst_structure_has_name(structure, kRefusedRedirect));
 }
 
 }  // namespace velmira::gst

@@ -60,8 +60,8 @@ void deliverFrame(const std::shared_ptr<Link>& link) {
     // The image shows the mapped buffer itself; the buffer goes back when the image goes.
     const QImage frame(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)),
                        GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
-                       GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32, &releaseMappedFrame,
-                       mapped);
+                       GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32,
+                       &releaseMappedFrame, mapped);
     deliver(frame);
 }
 
@@ -115,8 +115,9 @@ VideoOutput::VideoOutput(const QSize& bounds, QObject* receiver, std::function<v
         }
         return;
     }
-    Caps largest(gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1, MediaEngine::kFrameSideLimit,
-                                     "height", GST_TYPE_INT_RANGE, 1, MediaEngine::kFrameSideLimit, nullptr));
+    Caps largest(gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1,
+                                     MediaEngine::kFrameSideLimit, "height", GST_TYPE_INT_RANGE, 1,
+                                     MediaEngine::kFrameSideLimit, nullptr));
     g_object_set(budget, "caps", largest.get(), nullptr);
     Caps shown(gst_caps_new_simple("video/x-raw", "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
     if (bounds.width() > 0 && bounds.height() > 0) {
