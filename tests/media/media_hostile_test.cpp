@@ -336,7 +336,9 @@ TEST(DISABLED_HostileChild, Run) {
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout,
                      [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
-    QTest::qWait(200);  // GStreamer started by the pane, the window settled
+    // As in the program: GStreamer warms up once the window is on the screen.
+    warmUpMedia();
+    QTest::qWait(1000);
     sinceTick.start();
     ticks.start(5);
     QElapsedTimer clock;
@@ -373,8 +375,10 @@ TEST_P(Hostile, RefusedWithoutNetworkOrOtherFilesAndTheWindowAnswers) {
     if (HasFatalFailure()) {
         return;
     }
+    // VELMIRA_HOSTILE_UNTRACED=1 runs the player without strace, for the stall figures.
+    const bool traced = qEnvironmentVariableIsEmpty("VELMIRA_HOSTILE_UNTRACED");
     const std::string strace = QStandardPaths::findExecutable(QStringLiteral("strace")).toStdString();
-    ASSERT_FALSE(strace.empty()) << "strace is needed to watch the player from outside";
+    ASSERT_FALSE(traced && strace.empty()) << "strace is needed to watch the player from outside";
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELMIRA_HOSTILE_DIR"), folder.qpath());
@@ -419,9 +423,12 @@ TEST_P(Hostile, RefusedWithoutNetworkOrOtherFilesAndTheWindowAnswers) {
     std::printf("[ figures  ] %s: longest window stall %s ms, settled after %s ms\n", attack.name,
                 qPrintable(lines[1]), qPrintable(lines[2]));
 
-    QFile traced(trace);
-    ASSERT_TRUE(traced.open(QIODevice::ReadOnly));
-    const QList<QByteArray> calls = traced.readAll().split('\n');
+    if (!traced) {
+        return;
+    }
+    QFile calledFile(trace);
+    ASSERT_TRUE(calledFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> calls = calledFile.readAll().split('\n');
     for (const QByteArray& call : calls) {
         EXPECT_FALSE(call.contains("AF_INET") || call.contains("AF_NETLINK")) << call.toStdString();
         if (*attack.untouched) {
