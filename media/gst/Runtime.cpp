@@ -1,9 +1,11 @@
 #include "media/gst/Runtime.h"
 
+#include <gst/base/gsttypefindhelper.h>
 #include <gst/pbutils/pbutils.h>
 
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "media/gst/ErrorWatch.h"
 #include "media/gst/GstHandles.h"
@@ -90,10 +92,17 @@ void warmUp() {
             if (!initialise(nullptr)) {
                 return;
             }
-            for (const char* name : {"playbin", "appsink", "fakesink", "fdsrc", "videoconvert", "videoscale",
-                                     "audioconvert", "audioresample", "autoaudiosink"}) {
+            for (const char* name : {"playbin", "appsink", "fakesink", "fdsrc", "filesrc", "videoconvert",
+                                     "videoscale", "audioconvert", "audioresample", "autoaudiosink"}) {
                 gst::adopt(gst_element_factory_make(name, nullptr));
             }
+            // Bytes no type finder knows make every one of them run once: their plug-ins are
+            // loaded here, not in the first click's look at the file.
+            std::vector<guint8> unknown(4096);
+            for (std::size_t i = 0; i < unknown.size(); ++i) {
+                unknown[i] = guint8((i * 7919u) >> 3);
+            }
+            gst::Caps found(gst_type_find_helper_for_data(nullptr, unknown.data(), unknown.size(), nullptr));
         }).detach();
     });
 }

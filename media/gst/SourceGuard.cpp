@@ -32,7 +32,6 @@ std::string descriptorPath(int descriptor) {
 struct SourceGuard::State {
     GstElement* pipeline = nullptr;  // alive while any element of it can be added
     int ownDescriptor = -1;
-    std::atomic<bool> ownSourceSeen{false};
     std::atomic<int> refusal{0};  // the kind plus one, 0 for none
     std::atomic<int> streams{0};
     std::atomic<quint64> buffers{0};
@@ -140,6 +139,35 @@ void watchPad(const std::shared_ptr<State>& owner, GstPad* pad) {
                       &watchOutput, shareState(owner), &releaseShareNotify);
 }
 
+// Once anything is refused, a decoder gets nothing more to decode; the size the type
+// finder or parser read from a header is looked at before the decoder sees it, since some
+// decoders allocate the whole picture whatever their output negotiates.
+GstPadProbeReturn watchInput(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    State& state = stateOf(data);
+    if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) && state.refusal.load() != 0) {
+        gst_buffer_unref(GST_PAD_PROBE_INFO_BUFFER(info));
+        GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+        GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_NOT_NEGOTIATED;
+        return GST_PAD_PROBE_HANDLED;
+    }
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        return GST_PAD_PROBE_OK;
+    }
+    return watchOutput(pad, info, data);
+}
+
+void watchDecoderInput(const std::shared_ptr<State>& owner, GstElement* decoder) {
+    Iterator pads(gst_element_iterate_sink_pads(decoder));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(pads.get(), &item) == GST_ITERATOR_OK) {
+        gst_pad_add_probe(GST_PAD(g_value_get_object(&item)),
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+                          &watchInput, shareState(owner), &releaseShareNotify);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+}
+
 // A stream past the limit is refused before the decoder bin, whose handler runs after
 // this one, sees its pad: no queue, thread or decoder is made for it.
 void padAdded(GstElement* element, GstPad* pad, gpointer data) {
@@ -157,7 +185,8 @@ void padAdded(GstElement* element, GstPad* pad, gpointer data) {
 
 // The pipeline's own source reads the descriptor the engine opened: by its number, or by
 // the name the kernel keeps for it, which reopens that same file whatever is done to the
-// file's name meanwhile. Only the first such source is ours.
+// file's name meanwhile. Reading the clicked file again (a bin may set its source up anew)
+// is harmless.
 bool isOwnSource(State& state, GstElement* element, const char* factoryName) {
     bool own = false;
     if (factoryName && std::strcmp(factoryName, "fdsrc") == 0) {
@@ -170,8 +199,7 @@ bool isOwnSource(State& state, GstElement* element, const char* factoryName) {
         GMemory<gchar> owned(location);
         own = location && descriptorPath(state.ownDescriptor) == location;
     }
-    bool unseen = false;
-    return own && state.ownSourceSeen.compare_exchange_strong(unseen, true);
+    return own;
 }
 
 void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
@@ -229,6 +257,9 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
                 g_value_reset(&item);
             }
             g_value_unset(&item);
+            if (contains(klass, "Decoder")) {
+                watchDecoderInput(owner, element);
+            }
         }
     }
 }

@@ -320,6 +320,19 @@ const Attack& attackNamed(const std::string& name) {
     std::abort();
 }
 
+long peakResidentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return -1;
+}
+
 // The child: plays the case's file in a media pane while a timer on the window thread
 // measures the longest gap between its ticks, then plays a good file, and writes down what
 // it saw.
@@ -362,7 +375,7 @@ TEST(DISABLED_HostileChild, Run) {
     QFile result(qEnvironmentVariable("VELMIRA_HOSTILE_RESULT"));
     ASSERT_TRUE(result.open(QIODevice::WriteOnly));
     result.write((status + "\n" + QString::number(longestStall) + "\n" + QString::number(settledMs) + "\n" +
-                  (nextPlays ? "plays" : "stuck") + "\n")
+                  (nextPlays ? "plays" : "stuck") + "\n" + QString::number(peakResidentKilobytes()) + "\n")
                      .toUtf8());
 }
 
@@ -409,7 +422,7 @@ TEST_P(Hostile, RefusedWithoutNetworkOrOtherFilesAndTheWindowAnswers) {
     QFile result(QString::fromStdString(folder.file("result")));
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(result.readAll()).split('\n');
-    ASSERT_GE(lines.size(), 4);
+    ASSERT_GE(lines.size(), 5);
     const QString shown = folder.qpath() + "/" + QString::fromLatin1(attack.file);
     if (attack.reason) {
         EXPECT_EQ(lines[0], messages::cannotPlay(shown, attack.reason()));
@@ -420,8 +433,11 @@ TEST_P(Hostile, RefusedWithoutNetworkOrOtherFilesAndTheWindowAnswers) {
     // Under strace every traced call is slow; a stall of a second means the window waited.
     EXPECT_LT(lines[1].toInt(), 1000) << "longest stall of the window thread, ms";
     EXPECT_EQ(lines[3], QStringLiteral("plays"));
-    std::printf("[ figures  ] %s: longest window stall %s ms, settled after %s ms\n", attack.name,
-                qPrintable(lines[1]), qPrintable(lines[2]));
+    // The player itself, GStreamer and a few small files take well under this; a frame of
+    // the huge picture alone would take 400 MB.
+    EXPECT_LT(lines[4].toLong(), 300 * 1024) << "peak resident memory, kB";
+    std::printf("[ figures  ] %s: longest window stall %s ms, settled after %s ms, peak resident %s kB\n",
+                attack.name, qPrintable(lines[1]), qPrintable(lines[2]), qPrintable(lines[4]));
 
     if (!traced) {
         return;
