@@ -1,8 +1,12 @@
 #include "media/gst/Runtime.h"
 
+#include <dlfcn.h>
 #include <gst/base/gsttypefindhelper.h>
 #include <gst/pbutils/pbutils.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,6 +42,34 @@ void logGlib(const gchar* domain, GLogLevelFlags level, const gchar* message, gp
     }
 }
 
+// ALSA's library prints its complaints (no card, no default device) to the terminal
+// unless it is given a handler; it is loaded here, once, so that its handler is ours before
+// any audio sink looks for a device.
+void logAlsa(const char* file, int line, const char* function, int error, const char* format, ...) {
+    if (!mediaLog().isDebugEnabled()) {
+        return;
+    }
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    qCDebug(mediaLog, "ALSA %s:%d %s: %s (%d)", file, line, function, text, error);
+}
+
+void quietenAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) {
+        return;
+    }
+    using SetHandler = int (*)(Handler);
+    if (auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        setHandler(&logAlsa);
+    }
+    // The library stays loaded for the process, with the handler in it.
+}
+
 // The terminal stays quiet: GStreamer's debug output and the plug-ins' messages reach the
 // log category instead. GStreamer's own threshold is kept, so GST_DEBUG still chooses
 // how much detail there is.
@@ -45,6 +77,11 @@ void quietenLogs() {
     gst_debug_remove_log_function(gst_debug_log_default);
     gst_debug_add_log_function(&logGstreamer, nullptr, nullptr);
     g_log_set_default_handler(&logGlib, nullptr);
+    quietenAlsa();
+    // The OpenAL sink's library writes its errors to the terminal unless told otherwise.
+    if (!std::getenv("ALSOFT_LOGLEVEL")) {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+    }
 }
 
 struct Initialisation {

@@ -61,22 +61,25 @@ TEST(FailureKinds, EachDomainAndCodeHasItsKind) {
 TEST(FailureKinds, TheReasonShownIsJapaneseAndKeepsGstreamersWordsOut) {
     const QString english = QStringLiteral("Failed to connect: Short read");
     EXPECT_EQ(failureReason({Kind::Other, english}), QStringLiteral("再生中に問題が起きました"));
-    EXPECT_EQ(failureReason({Kind::Corrupt, english}), QStringLiteral("ファイルが壊れているか、途中で切れています"));
+    EXPECT_EQ(failureReason({Kind::Corrupt, english}),
+              QStringLiteral("ファイルが壊れているか、途中で切れています"));
     EXPECT_EQ(failureReason({Kind::ForeignSource, {}}),
               QStringLiteral("他のファイルやネットワークを参照する形式のため、再生しません"));
     EXPECT_EQ(failureReason({Kind::FrameTooLarge, {}}),
               QStringLiteral("映像の大きさが上限（縦横 8192 画素）を超えています"));
-    EXPECT_EQ(failureReason({Kind::TooManyStreams, {}}), QStringLiteral("トラックの数が上限（64）を超えています"));
+    EXPECT_EQ(failureReason({Kind::TooManyStreams, {}}),
+              QStringLiteral("トラックの数が上限（64）を超えています"));
     // A file that stops answering is not called damaged.
     const QString stalled = failureReason({Kind::NoResponse, {}});
     EXPECT_FALSE(stalled.contains(QStringLiteral("壊れ"))) << stalled.toStdString();
     // The missing decoder is named; without a name the reason still reads in Japanese.
     EXPECT_EQ(failureReason({Kind::MissingDecoder, QStringLiteral("MIDI")}),
               QStringLiteral("デコーダーがありません: MIDI"));
-    EXPECT_EQ(failureReason({Kind::MissingDecoder, {}}), QStringLiteral("この形式のこの種類には対応していません"));
-    for (Kind kind : {Kind::Unreadable, Kind::UnknownFormat, Kind::Corrupt, Kind::AudioDevice, Kind::NoResponse,
-                      Kind::Other, Kind::ForeignSource, Kind::FrameTooLarge, Kind::TooManyStreams, Kind::Encrypted,
-                      Kind::Unsupported}) {
+    EXPECT_EQ(failureReason({Kind::MissingDecoder, {}}),
+              QStringLiteral("この形式のこの種類には対応していません"));
+    for (Kind kind : {Kind::Unreadable, Kind::UnknownFormat, Kind::Corrupt, Kind::AudioDevice,
+                      Kind::NoResponse, Kind::Other, Kind::ForeignSource, Kind::FrameTooLarge,
+                      Kind::TooManyStreams, Kind::Encrypted, Kind::Unsupported}) {
         const QString reason = failureReason({kind, english});
         EXPECT_FALSE(reason.contains(QStringLiteral("Failed"))) << int(kind) << " " << reason.toStdString();
     }
