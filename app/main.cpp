@@ -13,10 +13,17 @@ int main(int argc, char** argv) {
     // Decoding a picture may take at most 1 GiB.
     QImageReader::setAllocationLimit(1024);
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velmira")));
-    velmira::Form1 window;
-    window.show();
-    // GStreamer starts once the window is on the screen, beside the user's first look at it,
-    // so neither the launch nor the first click waits for it.
-    QTimer::singleShot(250, [] { velmira::warmUpMedia(); });
-    return application.exec();
+    int result = 0;
+    {
+        velmira::Form1 window;
+        window.show();
+        // GStreamer starts once the window is on the screen, beside the user's first look at
+        // it, so neither the launch nor the first click waits for it.
+        QTimer::singleShot(250, [] { velmira::warmUpMedia(); });
+        result = application.exec();
+    }
+    // The window's player hands its pipeline to a thread of its own to tear down; the program
+    // gives it a moment to finish, and does not wait for one that does not answer.
+    velmira::waitForMediaTeardowns(2000);
+    return result;
 }
