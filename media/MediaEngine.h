@@ -52,10 +52,13 @@ enum class EngineState { Closed, Opening, Paused, Playing };
 // Plays one file at a time. No call waits on the pipeline for more than a moment.
 class MediaEngine {
 public:
-    // The largest video frame decoded: each side at most this many pixels, so a frame
-    // takes at most 256 MiB in four bytes a pixel.
+    // The media budget. A video frame has each side at most this many pixels, so one frame
+    // takes at most 256 MiB in four bytes a pixel; a larger one is refused before any
+    // decoder allocates it. Frames are made as small as the display before they are
+    // converted, and one waits for the window at a time.
     static constexpr int kFrameSideLimit = 8192;
-    // The most streams (tracks) a file may hold.
+    // The most streams (tracks) a file may hold; past it the file is refused before a
+    // queue, thread or decoder is made for the stream.
     static constexpr int kStreamLimit = 64;
 
     virtual ~MediaEngine() = default;

@@ -31,9 +31,8 @@ std::int64_t processCpuMs() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
-// Work done while a file opens: bytes read from it, buffers made of it, time spent on it.
+// Work done while a file opens: buffers read from it and made of it, time spent on it.
 struct Progress {
-    off_t offset = 0;
     quint64 buffers = 0;
     std::int64_t cpuMs = 0;
 };
@@ -78,9 +77,7 @@ struct GstEngine::Pipeline {
     QString missingDecoder;
     Progress progress;
 
-    Progress now() const {
-        return {lseek(descriptor, 0, SEEK_CUR), guard ? guard->buffersMade() : 0, processCpuMs()};
-    }
+    Progress now() const { return {guard ? guard->buffersMade() : 0, processCpuMs()}; }
 };
 
 GstEngine::GstEngine(MediaEngineListener& listener, AudioOutput audio) : listener_(listener), audio_(audio) {
@@ -413,8 +410,7 @@ void GstEngine::checkOpening() {
     // open goes on, and the status can say so.
     const Progress now = pipeline_->now();
     const Progress& before = pipeline_->progress;
-    const bool working = now.offset != before.offset || now.buffers != before.buffers ||
-                         now.cpuMs - before.cpuMs >= kOpeningCheckMs / 40;
+    const bool working = now.buffers != before.buffers || now.cpuMs - before.cpuMs >= kOpeningCheckMs / 40;
     pipeline_->progress = now;
     if (working) {
         listener_.engineStillOpening();

@@ -31,7 +31,7 @@ public:
     std::optional<EngineFailure::Kind> refusal() const;
     // What was refused, for the log.
     QString refusedElement() const;
-    // Counts buffers leaving demuxers and decoders: the pipeline is still doing work.
+    // Counts buffers leaving the source, demuxers and decoders: the pipeline is still working.
     quint64 buffersMade() const;
 
     // Whether a bus message is the guard's refusal.
