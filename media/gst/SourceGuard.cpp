@@ -73,7 +73,15 @@ void refuse(State& state, GstElement* element, EngineFailure::Kind kind) {
         gst_message_new_application(GST_OBJECT(state.pipeline), gst_structure_new_empty(kRefusalName)));
 }
 
-GstPadProbeReturn dropEverything(GstPad*, GstPadProbeInfo*, gpointer) {
+// The stream's events still pass, so the element sees a well-formed stream; the end of
+// the stream does not, so a demuxer that gathers a playlist never gets to parse one.
+GstPadProbeReturn dropEverything(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                          ? GST_PAD_PROBE_INFO_EVENT(info)
+                          : nullptr;
+    if (event && GST_EVENT_TYPE(event) != GST_EVENT_EOS) {
+        return GST_PAD_PROBE_OK;
+    }
     return GST_PAD_PROBE_DROP;
 }
 

@@ -408,7 +408,7 @@ TEST_P(Hostile, RefusedWithoutNetworkOrOtherFilesAndTheWindowAnswers) {
                            QString::fromStdString("unix:" + folder.file("runtime/native")));
     }
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
     const QString trace = QString::fromStdString(folder.file("trace"));
     child.start(QString::fromStdString(strace),
                 {QStringLiteral("--seccomp-bpf"), QStringLiteral("-f"), QStringLiteral("-qq"),
@@ -418,6 +418,10 @@ TEST_P(Hostile, RefusedWithoutNetworkOrOtherFilesAndTheWindowAnswers) {
                  QStringLiteral("--gtest_filter=DISABLED_HostileChild.Run")});
     ASSERT_TRUE(child.waitForFinished(90000)) << "the player did not finish";
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    // Nothing reaches the terminal: no fault of GLib or GStreamer, no sound library's noise.
+    const QByteArray printed = child.readAllStandardError();
+    EXPECT_FALSE(printed.contains("CRITICAL") || printed.contains("WARNING") || printed.contains("ALSA lib"))
+        << printed.toStdString();
 
     QFile result(QString::fromStdString(folder.file("result")));
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
