@@ -407,6 +407,13 @@ TEST_P(Hostile, RefusedWithoutNetworkOrOtherFilesAndTheWindowAnswers) {
         environment.insert(QStringLiteral("PULSE_SERVER"),
                            QString::fromStdString("unix:" + folder.file("runtime/native")));
     }
+    if (traced) {
+        // The leak checker of a sanitized build cannot run under ptrace.
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer.isEmpty()
+                                                               ? QStringLiteral("detect_leaks=0")
+                                                               : sanitizer + ":detect_leaks=0");
+    }
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     const QString trace = QString::fromStdString(folder.file("trace"));
@@ -434,8 +441,14 @@ TEST_P(Hostile, RefusedWithoutNetworkOrOtherFilesAndTheWindowAnswers) {
         EXPECT_EQ(lines[0], messages::finished(shown) + QStringLiteral("（") + messages::silentPlayback() +
                                 QStringLiteral("）"));
     }
-    // Under strace every traced call is slow; a stall of a second means the window waited.
-    EXPECT_LT(lines[1].toInt(), 1000) << "longest stall of the window thread, ms";
+    // Under strace every traced call is slow, and the sanitizers slow everything more; a
+    // stall past this means the window waited on the pipeline (it used to wait for good).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kStallLimitMs = 3000;
+#else
+    constexpr int kStallLimitMs = 1000;
+#endif
+    EXPECT_LT(lines[1].toInt(), kStallLimitMs) << "longest stall of the window thread, ms";
     EXPECT_EQ(lines[3], QStringLiteral("plays"));
     // The player itself, GStreamer and a few small files take well under this; a frame of
     // the huge picture alone would take 400 MB.
