@@ -1,6 +1,8 @@
-// A folder of 100,000 files: filling the file list with the media pattern against the floor of
-// a plain readdir + fnmatch loop over the same folder, one refilter, and the handlers' whole
-// runs for opening the folder and for one keystroke in the filter box.
+// A folder of 100,000 files: filling the file list with the media pattern beside a readdir +
+// fnmatch loop over the same folder, one refilter, and the handlers' whole runs for opening the
+// folder and for one keystroke in the filter box. The loop here runs inside a QApplication,
+// whose UTF-8 locale slows fnmatch: the floor for the fill figure is browser_floor, a plain C
+// process of its own, timed from outside by browser_figures.sh.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>

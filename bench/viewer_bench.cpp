@@ -1,30 +1,42 @@
-// Showing a 6000 x 4000 JPEG (baseline and progressive) through the picture click, against
-// djpeg decoding the same file to PPM in the same run.
+// Showing a 6000 x 4000 picture through the picture click, against its yardstick in the same
+// run: djpeg decoding the same JPEG (baseline, progressive, CMYK) to PPM, a plain read of a
+// bitmap's rows into a reused 32-bit buffer, giflib decoding a GIF into a reused buffer. And
+// the click on each hostile input, which must come back at once with its refusal.
 //
 // The same program measures memory for /usr/bin/time -v:
 //   viewer_bench --make-pictures=DIR     writes ten 6000 x 4000 JPEGs into DIR
 //   viewer_bench --open=DIR --count=N    opens the window and clicks the first N of them
-// (N = 0 gives the idle window).
+// (N = 0 gives the idle window)
+//   viewer_bench --make-figures=DIR      writes the benchmark's pictures and hostile inputs
+//   viewer_bench --click=FILE            opens the window and clicks that one file
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <gif_lib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/Form1.h"
 #include "controls/FileList.h"
 #include "controls/PictureBox.h"
+#include "tests/widgets/viewer_jpeg_fixtures.h"
+#include "viewer/PictureViewer.h"
 
 extern char** environ;
 
@@ -57,13 +69,103 @@ bool writeJpeg(const QImage& picture, const QString& path, bool progressive) {
     return writer.write(picture);
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Adobe's inverted inks that give the picture's colours back: no black, and the other three
+// inks stored as the colour's own channels.
+QByteArray cmykJpeg(const QImage& picture) {
+    return velmira::test::inkJpeg(
+        picture.width(), picture.height(),
+        [&picture](int x, int y) {
+            const QRgb colour = reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
+            return velmira::test::Inks{std::uint8_t(qRed(colour)), std::uint8_t(qGreen(colour)),
+                                       std::uint8_t(qBlue(colour)), 255};
+        },
+        velmira::test::InkModel::Cmyk, velmira::test::AdobeMarker::Written);
+}
+
+// 256 colours of 3, 3 and 2 bits, through giflib's own writer.
+bool writeGif(const QImage& picture, const QString& path) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &error);
+    if (!gif) {
+        return false;
+    }
+    std::vector<GifColorType> colours(256);
+    for (int i = 0; i < 256; ++i) {
+        colours[std::size_t(i)] = {GifByteType((i >> 5) * 255 / 7), GifByteType(((i >> 2) & 7) * 255 / 7),
+                                   GifByteType((i & 3) * 255 / 3)};
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    bool written = EGifPutScreenDesc(gif, picture.width(), picture.height(), 8, 0, map) == GIF_OK &&
+                   EGifPutImageDesc(gif, 0, 0, picture.width(), picture.height(), false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> line(static_cast<std::size_t>(picture.width()));
+    for (int y = 0; written && y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            line[std::size_t(x)] =
+                GifPixelType((qRed(row[x]) >> 5) << 5 | (qGreen(row[x]) >> 5) << 2 | (qBlue(row[x]) >> 6));
+        }
+        written = EGifPutLine(gif, line.data(), picture.width()) == GIF_OK;
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return written;
+}
+
+// The header of a PNG (IHDR) or MNG (MHDR) claiming the size given, and nothing after it.
+QByteArray pngFamilyHeader(const char* signature, const char* chunk, std::uint32_t width,
+                           std::uint32_t height) {
+    QByteArray bytes(signature, 8);
+    QByteArray data;
+    for (const std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            data.append(char((value >> shift) & 0xFF));
+        }
+    }
+    data.append(chunk[0] == 'I' ? QByteArray("\x08\x02\x00\x00\x00", 5) : QByteArray(20, '\0'));
+    bytes.append(QByteArray(3, '\0')).append(char(data.size())).append(chunk, 4).append(data);
+    return bytes.append(QByteArray(4, '\0'));
+}
+
+// The pictures of the figures, and the hostile inputs, which each click must refuse at once.
+const char* kNames[] = {"baseline.jpg", "progressive.jpg", "cmyk.jpg", "picture.bmp", "picture.gif"};
+const char* kHostile[] = {"empty-scans-13000.jpg",    "cmyk-16000-progressive.jpg",
+                          "cmyk-16000-880-scans.jpg", "cmyk-4000-30000-scans.jpg",
+                          "square-20000.mng",         "long-2147483647.png"};
+
+bool makeFigures(const QString& folder) {
+    const QDir into(folder);
+    const QImage picture = photographLike(6000, 4000, 1);
+    bool made = writeJpeg(picture, into.filePath(QStringLiteral("baseline.jpg")), false) &&
+                writeJpeg(picture, into.filePath(QStringLiteral("progressive.jpg")), true) &&
+                writeBytes(into.filePath(QStringLiteral("cmyk.jpg")), cmykJpeg(picture)) &&
+                picture.save(into.filePath(QStringLiteral("picture.bmp")), "bmp") &&
+                writeGif(picture, into.filePath(QStringLiteral("picture.gif"))) &&
+                writeJpeg(photographLike(64, 48, 2), into.filePath(QStringLiteral("small.jpg")), false);
+    const QByteArray hostile[] = {
+        velmira::test::emptyScansJpeg(13000, 13000, 499),
+        velmira::test::manyScansInkJpeg(16000, 16000, 10),
+        velmira::test::manyScansInkJpeg(16000, 16000, 880),
+        velmira::test::manyScansInkJpeg(4000, 4000, 30000),
+        pngFamilyHeader("\x8aMNG\r\n\x1a\n", "MHDR", 20000, 20000),
+        pngFamilyHeader("\x89PNG\r\n\x1a\n", "IHDR", 2147483647u, 1),
+    };
+    for (std::size_t i = 0; i < std::size(kHostile); ++i) {
+        made = made && writeBytes(into.filePath(QString::fromLatin1(kHostile[i])), hostile[i]);
+    }
+    return made;
+}
+
 struct Fixtures {
     QTemporaryDir folder;
     Fixtures() {
-        const QImage picture = photographLike(6000, 4000, 1);
-        writeJpeg(picture, folder.filePath(QStringLiteral("baseline.jpg")), false);
-        writeJpeg(picture, folder.filePath(QStringLiteral("progressive.jpg")), true);
-        writeJpeg(photographLike(64, 48, 2), folder.filePath(QStringLiteral("small.jpg")), false);
+        if (!makeFigures(folder.path())) {
+            std::fprintf(stderr, "cannot write the pictures into %s\n", qPrintable(folder.path()));
+        }
     }
 };
 
@@ -72,8 +174,6 @@ Fixtures& fixtures() {
     return made;
 }
 
-const char* kNames[] = {"baseline.jpg", "progressive.jpg"};
-
 // The window with its viewer in sight, its picture pane on the fixtures' folder.
 struct ShownWindow {
     Form1 form{AudioOutput::Silent};
@@ -81,7 +181,11 @@ struct ShownWindow {
         form.resize(1400, 900);
         form.show();
         form.Picture3->show();
+        form.Picture4->show();
+        form.File2->setPattern(QStringLiteral("*"));
         form.File2->setPath(folder);
+        // The window is on the screen before the first click, so that each click paints.
+        QApplication::processEvents();
     }
     void click(const QString& name) {
         for (int i = 0; i < form.File2->count(); ++i) {
@@ -109,7 +213,7 @@ void pictureClick(benchmark::State& state) {
     }
     state.SetLabel(kNames[state.range(0)]);
 }
-BENCHMARK(pictureClick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pictureClick)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A small picture between two large ones, so that each large one takes fresh memory.
 void pictureClickAfterSmall(benchmark::State& state) {
@@ -151,7 +255,108 @@ void djpeg(benchmark::State& state) {
     }
     state.SetLabel(kNames[state.range(0)]);
 }
-BENCHMARK(djpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(djpeg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick of the bitmap: its rows read in large pieces and widened into a 32-bit
+// buffer that is kept from one round to the next.
+void plainBitmapRows(benchmark::State& state) {
+    const QByteArray path = fixtures().folder.filePath(QStringLiteral("picture.bmp")).toLocal8Bit();
+    std::vector<std::uint32_t> pixels;
+    std::vector<unsigned char> chunk;
+    for (auto _ : state) {
+        const int file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        unsigned char header[54];
+        if (file < 0 || ::pread(file, header, sizeof header, 0) != ssize_t(sizeof header)) {
+            state.SkipWithError("cannot read picture.bmp");
+            break;
+        }
+        const auto little = [&header](int at) {
+            return std::uint32_t(header[at]) | std::uint32_t(header[at + 1]) << 8 |
+                   std::uint32_t(header[at + 2]) << 16 | std::uint32_t(header[at + 3]) << 24;
+        };
+        const int width = int(little(18));
+        const int height = int(little(22));
+        const off_t offset = off_t(little(10));
+        const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
+        pixels.resize(std::size_t(width) * std::size_t(height));
+        const int rowsPerRead = int(std::max<std::size_t>(1, 2 * 1024 * 1024 / stride));
+        chunk.resize(stride * std::size_t(rowsPerRead));
+        for (int first = 0; first < height; first += rowsPerRead) {
+            const int count = std::min(rowsPerRead, height - first);
+            if (::pread(file, chunk.data(), stride * std::size_t(count), offset + off_t(stride) * first) <=
+                0) {
+                state.SkipWithError("short read");
+                break;
+            }
+            for (int row = 0; row < count; ++row) {
+                const unsigned char* source = chunk.data() + stride * std::size_t(row);
+                std::uint32_t* target =
+                    pixels.data() + std::size_t(width) * std::size_t(height - 1 - first - row);
+                for (int x = 0; x < width; ++x, source += 3) {
+                    target[x] = 0xFF000000u | std::uint32_t(source[2]) << 16 | std::uint32_t(source[1]) << 8 |
+                                source[0];
+                }
+            }
+        }
+        ::close(file);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(plainBitmapRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick of the GIF: giflib's rows mapped through the colour table into a 32-bit buffer
+// kept from one round to the next.
+void giflibRows(benchmark::State& state) {
+    const QByteArray path = fixtures().folder.filePath(QStringLiteral("picture.gif")).toLocal8Bit();
+    std::vector<std::uint32_t> pixels;
+    std::vector<GifPixelType> line;
+    for (auto _ : state) {
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(path.constData(), &error);
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        while (gif && DGifGetRecordType(gif, &record) == GIF_OK && record != IMAGE_DESC_RECORD_TYPE) {
+        }
+        if (!gif || record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK) {
+            state.SkipWithError("cannot read picture.gif");
+            break;
+        }
+        const int width = gif->Image.Width;
+        const int height = gif->Image.Height;
+        std::uint32_t palette[256] = {};
+        const ColorMapObject* map = gif->SColorMap;
+        for (int i = 0; i < map->ColorCount; ++i) {
+            palette[i] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+        }
+        pixels.resize(std::size_t(width) * std::size_t(height));
+        line.resize(std::size_t(width));
+        for (int y = 0; y < height; ++y) {
+            DGifGetLine(gif, line.data(), width);
+            std::uint32_t* target = pixels.data() + std::size_t(width) * std::size_t(y);
+            for (int x = 0; x < width; ++x) {
+                target[x] = palette[line[std::size_t(x)]];
+            }
+        }
+        DGifCloseFile(gif, &error);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(giflibRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How long each hostile input holds the window: the click, its refusal and the repaint.
+void hostileClick(benchmark::State& state) {
+    const QString folder = fixtures().folder.path();
+    const QString name = QString::fromLatin1(kHostile[state.range(0)]);
+    QDir::setCurrent(folder);
+    ShownWindow window(folder);
+    for (auto _ : state) {
+        window.click(name);
+    }
+    if (!window.form.Picture4->picture().isNull()) {
+        state.SkipWithError("the hostile input was shown");
+    }
+    state.SetLabel(kHostile[state.range(0)]);
+}
+BENCHMARK(hostileClick)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 QString optionValue(int argc, char** argv, const char* name) {
     const std::size_t length = std::strlen(name);
@@ -175,12 +380,40 @@ int makePictures(const QString& folder) {
     return 0;
 }
 
+// The window opened on the file's folder, and that file clicked once.
+int clickOne(const QString& file) {
+    const QFileInfo info(file);
+    QDir::setCurrent(info.absolutePath());
+    Form1 form(AudioOutput::Silent);
+    form.resize(1400, 900);
+    form.show();
+    form.Picture3->show();
+    form.Picture4->show();
+    form.File2->setPattern(QStringLiteral("*"));
+    form.File2->setPath(info.absolutePath());
+    QApplication::processEvents();
+    for (int i = 0; i < form.File2->count(); ++i) {
+        if (form.File2->fileName(i) == info.fileName()) {
+            form.File2->setSelectedIndex(i);
+        }
+    }
+    form.File2_Click();
+    form.Picture3->repaint();
+    QApplication::processEvents();
+    const auto* message = form.Picture3->findChild<QLabel*>(QStringLiteral("viewerMessage"));
+    std::printf("%s: showing %dx%d %s\n", qPrintable(info.fileName()), form.Picture4->picture().width(),
+                form.Picture4->picture().height(),
+                message && !message->isHidden() ? qPrintable(message->text()) : "");
+    return 0;
+}
+
 int openAndClick(const QString& folder, int count) {
     QDir::setCurrent(folder);
     Form1 form(AudioOutput::Silent);
     form.resize(1400, 900);
     form.show();
     form.Picture3->show();
+    form.Picture4->show();
     form.File2->setPath(folder);
     QApplication::processEvents();
     for (int i = 0; i < count && i < form.File2->count(); ++i) {
@@ -204,6 +437,13 @@ int main(int argc, char** argv) {
     QImageReader::setAllocationLimit(1024);
     if (const QString folder = optionValue(argc, argv, "--make-pictures"); !folder.isEmpty()) {
         return makePictures(folder);
+    }
+    if (const QString folder = optionValue(argc, argv, "--make-figures"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        return makeFigures(folder) ? 0 : 1;
+    }
+    if (const QString file = optionValue(argc, argv, "--click"); !file.isEmpty()) {
+        return clickOne(file);
     }
     if (const QString folder = optionValue(argc, argv, "--open"); !folder.isEmpty()) {
         return openAndClick(folder, optionValue(argc, argv, "--count").toInt());

@@ -1,57 +1,54 @@
 #include "controls/FileList.h"
 
-#include <sys/stat.h>
-
 #include <QAbstractListModel>
 #include <QKeyEvent>
-#include <algorithm>
-#include <cerrno>
+#include <numeric>
 
 #include "controls/FileNames.h"
 #include "controls/FolderList.h"
+#include "controls/FolderSnapshot.h"
 #include "controls/Messages.h"
+#include "controls/Wildcards.h"
 
 namespace velmira {
 
+// The rows a list shows: its snapshot's files at the indices it matched. The text of a row is
+// made only when the view asks for it, that is for the rows on screen.
 class FileListModel : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    FileListModel(QObject* parent, const std::shared_ptr<const FolderSnapshot>& snapshot,
+                  const std::vector<std::uint32_t>& rows)
+        : QAbstractListModel(parent), snapshot_(snapshot), rows_(rows) {}
     int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : int(names.size());
+        return parent.isValid() ? 0 : int(rows_.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= int(names.size())) {
+        if (!index.isValid() || index.row() >= int(rows_.size())) {
             return {};
         }
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-            return displayFileName(names[index.row()]);
+            return displayFileName(name(index.row()));
         }
         return {};
     }
-    void reset(QStringList newNames) {
+    QString name(int row) const {
+        return row >= 0 && row < int(rows_.size()) ? snapshot_->files().text(rows_[size_t(row)]) : QString();
+    }
+    // The view lets go of every row while change runs, and takes them afresh after.
+    template <typename Change>
+    void reset(Change change) {
         beginResetModel();
-        names = std::move(newNames);
+        change();
         endResetModel();
     }
-    QStringList names;
+
+private:
+    const std::shared_ptr<const FolderSnapshot>& snapshot_;
+    const std::vector<std::uint32_t>& rows_;
 };
 
-namespace {
-
-// A folder changed within this many seconds is read again even when its time stamp looks the
-// same: the clock behind the stamp moves in coarse steps, so a file added in the same step
-// as the last read would not show.
-constexpr time_t kSettleSeconds = 2;
-
-}  // namespace
-
-bool FileList::Stamp::operator==(const Stamp& other) const {
-    return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
-}
-
 FileList::FileList(QWidget* parent)
-    : QListView(parent), model_(new FileListModel(this)), notice_(new ListNotice(this)) {
+    : QListView(parent), model_(new FileListModel(this, snapshot_, rows_)), notice_(new ListNotice(this)) {
     setModel(model_);
     setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
@@ -62,84 +59,78 @@ FileList::FileList(QWidget* parent)
 
 FileList::~FileList() = default;
 
-bool FileList::folderUnchanged(const QString& path, Stamp& now, int& error) const {
-    struct stat info {};
-    if (stat(encodeFileName(path).constData(), &info) != 0) {
-        error = errno;
-        return false;
-    }
-    now = {info.st_dev, info.st_ino, info.st_mtim};
-    return stampTrusted_ && path == path_ && now == stamp_;
-}
-
 void FileList::setPath(const QString& path) {
-    Stamp now;
     int error = 0;
-    if (folderUnchanged(path, now, error)) {
-        // The folder holds what was read last time, so the list would come out the same.
-        return;
-    }
-    FolderReading reading;
-    if (error == 0) {
-        reading = readFolder(path, EntryKind::File);
-        error = reading.error;
-    }
-    if (error != 0) {
+    std::shared_ptr<const FolderSnapshot> snapshot = FolderSnapshot::of(path, error);
+    if (!snapshot) {
         reportFailure(path, error);
         return;
     }
-    std::vector<Entry> files;
-    files.reserve(size_t(reading.names.size()));
-    for (QString& name : reading.names) {
-        QString folded = name.toCaseFolded();
-        files.push_back({std::move(name), std::move(folded)});
+    if (snapshot != snapshot_) {
+        model_->reset([&] {
+            snapshot_ = std::move(snapshot);
+            rows_.clear();
+            matched_ = false;
+        });
     }
-    std::sort(files.begin(), files.end(), [](const Entry& left, const Entry& right) {
-        const int folded = left.folded.compare(right.folded);
-        return folded != 0 ? folded < 0 : left.name < right.name;
-    });
-    entries_ = std::move(files);
     path_ = path;
-    stamp_ = now;
-    stampTrusted_ = std::time(nullptr) - now.modified.tv_sec > kSettleSeconds;
     notice_->clearText();
-    filter();
+    refill();
 }
 
 void FileList::setPattern(const QString& pattern) {
-    if (pattern == pattern_) {
-        return;
-    }
     pattern_ = pattern;
-    filter();
+    refill();
 }
 
 void FileList::reportFailure(const QString& path, int error) {
-    stampTrusted_ = false;
-    notice_->showText(messages::folderUnreadable(displayFileName(path), failureReason(error)));
+    notice_->showText(messages::folderUnreadable(shownPath(path), failureReason(error)));
 }
 
-void FileList::filter() {
-    const WildcardPattern wildcards(pattern_);
-    QStringList names;
-    for (const Entry& entry : entries_) {
-        if (wildcards.matchesFolded(entry.folded)) {
-            names.append(entry.name);
-        }
+void FileList::refill() {
+    if (!matched_ || matchedPattern_ != pattern_) {
+        model_->reset([this] { match(); });
+        return;
     }
-    model_->reset(std::move(names));
+    // The same files matched with the same pattern give the same rows: the list starts afresh
+    // on them, without its selection, as after any refill.
+    model_->reset([] {});
+}
+
+void FileList::match() {
+    const WildcardPattern wildcards(pattern_);
+    const size_t files = snapshot_ ? snapshot_->files().size() : 0;
+    rows_.resize(files);
+    if (wildcards.matchesEverything()) {
+        std::iota(rows_.begin(), rows_.end(), std::uint32_t(0));
+    } else if (files != 0) {
+        const NameTable& table = snapshot_->files();
+        size_t kept = 0;
+        for (size_t index = 0; index < files; ++index) {
+            rows_[kept] = std::uint32_t(index);
+            kept += wildcards.matchesKey(table.key(index)) ? 1 : 0;
+        }
+        rows_.resize(kept);
+    }
+    matchedPattern_ = pattern_;
+    matched_ = true;
 }
 
 int FileList::count() const {
-    return int(model_->names.size());
+    return int(rows_.size());
 }
 
 QString FileList::fileName(int index) const {
-    return model_->names.value(index);
+    return model_->name(index);
 }
 
 QStringList FileList::fileNames() const {
-    return model_->names;
+    QStringList names;
+    names.reserve(qsizetype(rows_.size()));
+    for (int row = 0; row < int(rows_.size()); ++row) {
+        names.append(model_->name(row));
+    }
+    return names;
 }
 
 QString FileList::selectedFileName() const {
@@ -147,7 +138,7 @@ QString FileList::selectedFileName() const {
     if (!current.isValid() || !selectionModel()->isSelected(current)) {
         return {};
     }
-    return model_->names.value(current.row());
+    return model_->name(current.row());
 }
 
 void FileList::setSelectedIndex(int index) {

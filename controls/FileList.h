@@ -1,22 +1,26 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <QListView>
 #include <QStringList>
-#include <ctime>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velmira {
 
 class FileListModel;
+class FolderSnapshot;
 class ListNotice;
 
 // The names of the files (no folders, no hidden files) in a folder that match a pattern of
-// ";"-separated wildcards, sorted by name. Names are kept as decodeFileName text, so they give
-// back the file's bytes. Each write of the path or the pattern refills the list at once; a
-// folder that cannot be read leaves the list on the last folder it read, and the notice says
-// which folder failed and why.
+// ";"-separated wildcards, sorted by name. Names are given as decodeFileName text, so they give
+// back the file's bytes. Each write of the path or the pattern refills the list at once, and a
+// refill drops the selection. A folder that cannot be read leaves the list on the last folder
+// it read, and the notice says which folder failed and why.
+//
+// The list stands on a shared reading of its folder (FolderSnapshot): writing the path of a
+// folder that has not changed since it was read, by this list or another, reads nothing; a
+// refill with the pattern the rows were last matched with matches nothing again.
 class FileList : public QListView {
     Q_OBJECT
 public:
@@ -49,26 +53,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct Stamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        timespec modified{};
-        bool operator==(const Stamp&) const;
-    };
-    struct Entry {
-        QString name;
-        QString folded;
-    };
-
-    bool folderUnchanged(const QString& path, Stamp& now, int& error) const;
     void reportFailure(const QString& path, int error);
-    void filter();
+    void refill();
+    void match();
 
     QString path_;
     QString pattern_;
-    Stamp stamp_;
-    bool stampTrusted_ = false;
-    std::vector<Entry> entries_;  // every file of the folder, sorted by name
+    std::shared_ptr<const FolderSnapshot> snapshot_;
+    std::vector<std::uint32_t> rows_;  // the files of the snapshot that match, in its order
+    QString matchedPattern_;           // what rows_ was matched with, while matched_ holds
+    bool matched_ = false;
     FileListModel* model_;
     ListNotice* notice_;
 };

@@ -1,8 +1,5 @@
 #include "controls/FileNames.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,120 +107,31 @@ QString displayFileName(const QString& name) {
     return shown;
 }
 
+QString shownPath(const QString& path) {
+    constexpr qsizetype kLongest = 120;
+    constexpr qsizetype kStart = 40;
+    const QString shown = displayFileName(path);
+    if (shown.size() <= kLongest) {
+        return shown;
+    }
+    // Cut between characters, never inside a surrogate pair.
+    qsizetype start = kStart;
+    if (shown.at(start - 1).isHighSurrogate()) {
+        --start;
+    }
+    qsizetype end = shown.size() - (kLongest - kStart - 1);
+    if (shown.at(end).isLowSurrogate()) {
+        ++end;
+    }
+    return shown.left(start) + QChar(0x2026) + shown.mid(end);
+}
+
 QString joinPath(const QString& folder, const QString& name) {
     QString base = folder;
     if (base.endsWith(QLatin1Char('/'))) {
         base.chop(1);
     }
     return base + QLatin1Char('/') + name;
-}
-
-namespace {
-
-// Units that one character takes at index: two for a surrogate pair, else one.
-qsizetype characterLength(QStringView text, qsizetype index) {
-    return index + 1 < text.size() && text[index].isHighSurrogate() && text[index + 1].isLowSurrogate() ? 2
-                                                                                                        : 1;
-}
-
-// Matching that goes back to the last "*" on a mismatch and lets it take one character more.
-bool matchesWildcard(QStringView pattern, QStringView name) {
-    qsizetype p = 0;
-    qsizetype n = 0;
-    qsizetype afterStar = -1;
-    qsizetype starTakenTo = 0;
-    while (n < name.size()) {
-        if (p < pattern.size()) {
-            const QChar wanted = pattern[p];
-            if (wanted == QLatin1Char('*')) {
-                afterStar = ++p;
-                starTakenTo = n;
-                continue;
-            }
-            if (wanted == QLatin1Char('?')) {
-                n += characterLength(name, n);
-                ++p;
-                continue;
-            }
-            if (wanted == name[n]) {
-                ++p;
-                ++n;
-                continue;
-            }
-        }
-        if (afterStar < 0) {
-            return false;
-        }
-        starTakenTo += characterLength(name, starTakenTo);
-        n = starTakenTo;
-        p = afterStar;
-    }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
-// Plain comparisons of UTF-16 units, the tail from its end: names of one folder mostly differ
-// in their last character, so most checks end at the first unit.
-bool startsWithUnits(QStringView text, QStringView head) {
-    if (text.size() < head.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < head.size(); ++i) {
-        if (text[i] != head[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool endsWithUnits(QStringView text, QStringView tail) {
-    if (text.size() < tail.size()) {
-        return false;
-    }
-    const qsizetype offset = text.size() - tail.size();
-    for (qsizetype i = tail.size() - 1; i >= 0; --i) {
-        if (text[offset + i] != tail[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-WildcardPattern::WildcardPattern(const QString& text) {
-    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("*.*")) {
-            everything_ = true;
-        }
-        const QString folded = part.toCaseFolded();
-        const auto isWildcard = [](QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('?'); };
-        qsizetype first = 0;
-        while (first < folded.size() && !isWildcard(folded[first])) {
-            ++first;
-        }
-        qsizetype last = folded.size();
-        while (last > first && !isWildcard(folded[last - 1])) {
-            --last;
-        }
-        parts_.push_back({folded, folded.left(first), first == folded.size() ? QString() : folded.mid(last)});
-    }
-    everything_ = everything_ || parts_.empty();
-}
-
-bool WildcardPattern::matchesFolded(QStringView folded) const {
-    if (everything_) {
-        return true;
-    }
-    for (const Part& part : parts_) {
-        if (startsWithUnits(folded, part.head) && endsWithUnits(folded, part.tail) &&
-            matchesWildcard(part.text, folded)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 QString currentWorkingFolder() {
@@ -235,44 +143,6 @@ QString currentWorkingFolder() {
         buffer.resize(buffer.size() * 2);
     }
     return decodeFileName(QByteArray(buffer.data()));
-}
-
-FolderReading readFolder(const QString& folder, EntryKind kind) {
-    FolderReading reading;
-    DIR* dir = opendir(encodeFileName(folder).constData());
-    if (!dir) {
-        reading.error = errno;
-        return reading;
-    }
-    const unsigned char wanted = kind == EntryKind::File ? DT_REG : DT_DIR;
-    const int descriptor = dirfd(dir);
-    errno = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        unsigned char type = entry->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            // stat follows the link; a dangling link or a loop fails here and is left out.
-            struct stat info {};
-            type = DT_UNKNOWN;
-            if (fstatat(descriptor, entry->d_name, &info, 0) == 0) {
-                type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
-            }
-        }
-        if (type == wanted) {
-            reading.names.append(decodeFileName(
-                QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)))));
-        }
-        errno = 0;
-    }
-    // A folder that goes away while it is read (a volume pulled out) ends readdir with an error.
-    if (errno != 0) {
-        reading.error = errno;
-        reading.names.clear();
-    }
-    closedir(dir);
-    return reading;
 }
 
 QString failureReason(int error) {

@@ -1,5 +1,6 @@
 #include "controls/FolderList.h"
 
+#include <QAbstractListModel>
 #include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "controls/FileNames.h"
+#include "controls/FolderSnapshot.h"
 #include "controls/Messages.h"
 
 namespace velmira {
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kDepthRole = Qt::UserRole + 2;
+constexpr int kWidestRole = Qt::UserRole + 3;
 constexpr int kIndentPerLevel = 8;
 
 // Entries are indented by their depth in the drawing, not by spaces in their text, so that
@@ -25,13 +28,18 @@ constexpr int kIndentPerLevel = 8;
 class IndentingDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem shifted(option);
         shifted.rect.adjust(index.data(kDepthRole).toInt() * kIndentPerLevel, 0, 0, 0);
         QStyledItemDelegate::paint(painter, shifted, index);
     }
+    // Every row takes the size of the widest, for the view asks only one row.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(index.data(kDepthRole).toInt() * kIndentPerLevel, 0);
+        const QModelIndex widest = index.sibling(index.data(kWidestRole).toInt(), 0);
+        const QModelIndex measured = widest.isValid() ? widest : index;
+        return QStyledItemDelegate::sizeHint(option, measured) +
+               QSize(measured.data(kDepthRole).toInt() * kIndentPerLevel, 0);
     }
 };
 
@@ -40,12 +48,6 @@ QString absolute(const QString& path) {
         return QDir::cleanPath(path);
     }
     return QDir::cleanPath(joinPath(currentWorkingFolder(), path));
-}
-
-// Names in the order a user reads them: letters without regard to case, then exact text.
-bool byName(const QString& left, const QString& right) {
-    const int folded = left.compare(right, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : left < right;
 }
 
 }  // namespace
@@ -116,6 +118,12 @@ void ListNotice::paintEvent(QPaintEvent*) {
     layout.draw(&painter, QPointF(kNoticeMargin, kNoticeMargin));
 }
 
+bool ListNotice::showsWholeText() const {
+    QTextLayout layout(text_, font());
+    return std::ceil(layOut(layout, std::max(1, width() - 2 * kNoticeMargin))) + 2 * kNoticeMargin <=
+           height();
+}
+
 void ListNotice::place() {
     const int frame = list_->frameWidth();
     const int width = std::max(1, list_->width() - 2 * frame);
@@ -126,27 +134,130 @@ void ListNotice::place() {
     setGeometry(frame, list_->height() - frame - height, width, height);
 }
 
-FolderList::FolderList(QWidget* parent) : QListWidget(parent), notice_(new ListNotice(this)) {
+// The ancestors of the path, then the subfolders of its reading.
+class FolderListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : int(chain_.size() + subfolderCount());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const int row = index.row();
+        if (!index.isValid() || row < 0 || row >= rowCount({})) {
+            return {};
+        }
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::AccessibleTextRole:
+                return displayFileName(name(row));
+            case kPathRole:
+                return row < int(chain_.size()) ? chain_[size_t(row)] : joinPath(path_, name(row));
+            case kDepthRole:
+                return std::min(row, int(chain_.size()));
+            case kWidestRole:
+                return widest_;
+            default:
+                return {};
+        }
+    }
+    QString name(int row) const {
+        if (row < int(chain_.size())) {
+            return row == 0 ? chain_.front() : chain_[size_t(row)].section(QLatin1Char('/'), -1);
+        }
+        return snapshot_->folders().text(size_t(row) - chain_.size());
+    }
+    // The path's own entry, the last of its ancestors.
+    int ownRow() const { return int(chain_.size()) - 1; }
+
+    void stand(const QString& path, std::shared_ptr<const FolderSnapshot> snapshot) {
+        beginResetModel();
+        path_ = path;
+        snapshot_ = std::move(snapshot);
+        chain_ = {QStringLiteral("/")};
+        for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            chain_.push_back(joinPath(chain_.back(), part));
+        }
+        widest_ = widestRow();
+        endResetModel();
+    }
+
+private:
+    size_t subfolderCount() const { return snapshot_ ? snapshot_->folders().size() : 0; }
+    // The row that needs the most room, judged by its bytes and its indent: the view gives every
+    // row the size of one, and measuring them all would cost more than reading the folder.
+    int widestRow() const {
+        int widest = 0;
+        qsizetype room = 0;
+        for (int row = 0; row < int(chain_.size()); ++row) {
+            const qsizetype need = name(row).size() + row;
+            if (need > room) {
+                room = need, widest = row;
+            }
+        }
+        for (size_t index = 0; index < subfolderCount(); ++index) {
+            const qsizetype need = qsizetype(snapshot_->folders().bytes(index).size() + chain_.size());
+            if (need > room) {
+                room = need, widest = int(chain_.size() + index);
+            }
+        }
+        return widest;
+    }
+
+    QString path_;
+    std::shared_ptr<const FolderSnapshot> snapshot_;
+    std::vector<QString> chain_;
+    int widest_ = 0;
+};
+
+FolderList::FolderList(QWidget* parent)
+    : QListView(parent), model_(new FolderListModel(this)), notice_(new ListNotice(this)) {
+    setModel(model_);
+    setUniformItemSizes(true);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
     setItemDelegate(new IndentingDelegate(this));
-    connect(this, &QListWidget::itemDoubleClicked, this, &FolderList::openEntry);
+    connect(this, &QListView::doubleClicked, this, &FolderList::openEntry);
 }
+
+FolderList::~FolderList() = default;
 
 void FolderList::setPath(const QString& path) {
     const QString clean = absolute(path);
     if (clean == path_) {
         return;
     }
-    FolderReading reading = readFolder(clean, EntryKind::Folder);
-    if (reading.error != 0) {
-        showNotice(messages::folderUnreadable(displayFileName(clean), failureReason(reading.error)));
+    int error = 0;
+    std::shared_ptr<const FolderSnapshot> reading = FolderSnapshot::of(clean, error);
+    if (!reading) {
+        showNotice(messages::folderUnreadable(shownPath(clean), failureReason(error)));
+        if (path_.isEmpty()) {
+            path_ = clean;
+            model_->stand(clean, nullptr);
+            setCurrentIndex(model_->index(model_->ownRow(), 0));
+        }
         return;
     }
-    QStringList subfolders = std::move(reading.names);
-    std::sort(subfolders.begin(), subfolders.end(), byName);
     notice_->clearText();
     path_ = clean;
-    fill(clean, subfolders);
+    model_->stand(clean, std::move(reading));
+    setCurrentIndex(model_->index(model_->ownRow(), 0));
     emit changed();
+}
+
+int FolderList::count() const {
+    return model_->rowCount({});
+}
+
+QString FolderList::entryText(int row) const {
+    return model_->index(row, 0).data().toString();
+}
+
+int FolderList::currentRow() const {
+    return currentIndex().row();
+}
+
+void FolderList::setCurrentRow(int row) {
+    setCurrentIndex(model_->index(row, 0));
 }
 
 QString FolderList::notice() const {
@@ -158,42 +269,17 @@ void FolderList::showNotice(const QString& text) {
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
-        openEntry(currentItem());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        openEntry(currentIndex());
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
-void FolderList::openEntry(QListWidgetItem* item) {
-    if (item) {
-        setPath(item->data(kPathRole).toString());
+void FolderList::openEntry(const QModelIndex& index) {
+    if (index.isValid()) {
+        setPath(index.data(kPathRole).toString());
     }
-}
-
-void FolderList::fill(const QString& path, const QStringList& subfolders) {
-    setUpdatesEnabled(false);
-    clear();
-    QStringList chain{QStringLiteral("/")};
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        chain.append(joinPath(chain.last(), part));
-    }
-    auto add = [this](int depth, const QString& name, const QString& target) {
-        auto* item = new QListWidgetItem(displayFileName(name), this);
-        item->setData(kPathRole, target);
-        item->setData(kDepthRole, depth);
-        return item;
-    };
-    QListWidgetItem* current = nullptr;
-    for (int depth = 0; depth < chain.size(); ++depth) {
-        const QString& ancestor = chain[depth];
-        current = add(depth, depth == 0 ? ancestor : ancestor.section(QLatin1Char('/'), -1), ancestor);
-    }
-    for (const QString& name : subfolders) {
-        add(int(chain.size()), name, joinPath(path, name));
-    }
-    setCurrentItem(current);
-    setUpdatesEnabled(true);
 }
 
 }  // namespace velmira

@@ -33,7 +33,33 @@ private:
 };
 
 constexpr std::uint16_t kOrientationTag = 0x0112;
-constexpr std::uint16_t kShortType = 3;
+// The integer types a writer may store the tag with; all but SHORT are off the standard,
+// but cameras and libraries write them.
+constexpr std::uint16_t kShort = 3;
+constexpr std::uint16_t kLong = 4;
+constexpr std::uint16_t kSignedShort = 8;
+constexpr std::uint16_t kSignedLong = 9;
+
+// The tag's first value when it lies in the entry itself, or 0 when it is of another type.
+std::int64_t inlineInteger(const TiffReader& reader, std::size_t entry) {
+    const std::uint16_t type = reader.read16(entry + 2);
+    const std::uint32_t count = reader.read32(entry + 4);
+    if (count == 0) {
+        return 0;
+    }
+    switch (type) {
+        case kShort:
+            return count <= 2 ? reader.read16(entry + 8) : 0;
+        case kSignedShort:
+            return count <= 2 ? std::int16_t(reader.read16(entry + 8)) : 0;
+        case kLong:
+            return count == 1 ? std::int64_t(reader.read32(entry + 8)) : 0;
+        case kSignedLong:
+            return count == 1 ? std::int32_t(reader.read32(entry + 8)) : 0;
+        default:
+            return 0;
+    }
+}
 
 }  // namespace
 
@@ -64,9 +90,9 @@ int exifOrientation(const unsigned char* payload, std::size_t size) {
         if (!reader.has(entry, 12)) {
             return 1;
         }
-        if (reader.read16(entry) == kOrientationTag && reader.read16(entry + 2) == kShortType) {
-            const int orientation = reader.read16(entry + 8);
-            return orientation >= 1 && orientation <= 8 ? orientation : 1;
+        if (reader.read16(entry) == kOrientationTag) {
+            const std::int64_t orientation = inlineInteger(reader, entry);
+            return orientation >= 1 && orientation <= 8 ? int(orientation) : 1;
         }
     }
     return 1;

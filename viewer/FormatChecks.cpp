@@ -94,6 +94,11 @@ LoadFailure checkBitmap(FileBytes& file, BitmapHeader& facts) {
     const bool topDown = height < 0;
     const std::int64_t rows = topDown ? -height : height;
     facts.size = QSize(int(std::min<std::int64_t>(width, INT_MAX)), int(rows));
+    facts.infoSize = infoSize;
+    facts.bitsPerPixel = bitsPerPixel;
+    facts.compression = compression;
+    facts.dataOffset = dataOffset;
+    facts.topDown = topDown;
 
     if (compression == kBitFields || compression == kAlphaBitFields) {
         if (bitsPerPixel != 16 && bitsPerPixel != 32) {
@@ -204,6 +209,29 @@ LoadFailure checkGif(FileBytes& file, QSize& screen) {
             return LoadFailure::Damaged;  // the trailer before any picture, or no block at all
         }
     }
+}
+
+QSize pngFamilySize(FileBytes& file) {
+    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr unsigned char kMng[] = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char header[24];
+    if (!file.read(0, sizeof header, header)) {
+        return {};
+    }
+    const bool png = std::equal(kPng, kPng + 8, header) && std::equal(header + 12, header + 16, "IHDR");
+    const bool mng = std::equal(kMng, kMng + 8, header) && std::equal(header + 12, header + 16, "MHDR");
+    if (!png && !mng) {
+        return {};
+    }
+    const auto big = [](const unsigned char* p) {
+        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    };
+    const std::uint32_t width = big(header + 16);
+    const std::uint32_t height = big(header + 20);
+    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
+        return {};
+    }
+    return QSize(int(width), int(height));
 }
 
 }  // namespace velmira

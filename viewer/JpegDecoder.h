@@ -10,17 +10,20 @@ namespace velmira {
 // Format_RGB888 image (three bytes a pixel, as the file holds them), with the EXIF orientation
 // applied. A picture whose pixels would take more than maximumBytes at 4 bytes a pixel is
 // refused as TooLarge before anything is allocated for it. A file that ends before its end
-// marker is Truncated, corrupt entropy data Damaged. Colour spaces other than grey and
-// YCbCr/RGB (CMYK, YCCK) are left to another decoder: the result is then NotAPicture with
-// unsupportedColours set. Writing into memory fresh from the system costs about a third of a
-// decode, so a recycled picture of the same size and held by nobody else is decoded into;
-// any other is released before anything is allocated.
-struct JpegResult : LoadedPicture {
-    bool unsupportedColours = false;
-};
-JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled = {});
+// marker is Truncated, corrupt entropy data Damaged. Four-ink pictures (CMYK, and YCCK, which
+// the library turns into CMYK) are turned into red, green and blue row by row. Scans whose
+// number or whole work no real picture needs make it TooComplex, counted before any decoding.
+// Writing into memory fresh from the system costs about a third of a decode, so a recycled
+// picture of the same size and held by nobody else is decoded into; any other is released
+// before anything is allocated.
+// A large picture of one scan is decoded in bands on several threads, each band with a
+// decoder of its own, before the call returns; One keeps it to this thread.
+enum class JpegBands { Automatic, One };
+using JpegResult = LoadedPicture;
+JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled = {},
+                      JpegBands bands = JpegBands::Automatic);
 
-// True when the bytes open a JPEG stream (SOI followed by a marker).
+// True when the bytes open a JPEG stream (its start of image).
 bool looksLikeJpeg(const unsigned char* bytes, std::size_t size);
 
 }  // namespace velmira

@@ -17,6 +17,7 @@ enum class LoadFailure {
     Damaged,      // the data contradicts itself
     Truncated,    // the file ends before the picture does
     TooLarge,     // decoding would take more memory than the allocation limit allows
+    TooComplex,   // decoding would take far more work than any real picture of its size
 };
 
 // A loaded picture, or why there is none. The size is known whenever the header could be read.

@@ -10,8 +10,10 @@
 #include <limits>
 
 #include "controls/FileNames.h"
+#include "viewer/BitmapDecoder.h"
 #include "viewer/FileBytes.h"
 #include "viewer/FormatChecks.h"
+#include "viewer/GifDecoder.h"
 #include "viewer/JpegDecoder.h"
 
 namespace velmira {
@@ -135,11 +137,7 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
         return failed(LoadFailure::ReadError);
     }
     if (looksLikeJpeg(head, headSize)) {
-        JpegResult jpeg = decodeJpeg(file.get(), limit, std::move(recycled));
-        if (!jpeg.unsupportedColours) {
-            LoadedPicture picture = std::move(jpeg);
-            return picture;
-        }
+        return decodeJpeg(file.get(), limit, std::move(recycled));
     } else if (headSize >= 2 && head[0] == 'B' && head[1] == 'M') {
         BitmapHeader header;
         const LoadFailure failure = checkBitmap(content, header);
@@ -149,6 +147,9 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
         }
         if (failure != LoadFailure::None) {
             return failed(failure, header.size);
+        }
+        if (plainRowsBitmap(header)) {
+            return decodeBitmapRows(content, header, std::move(recycled));
         }
         if (header.runLength) {
             // Run-length data may skip pixels (a jump, an early end of a line or of the
@@ -163,13 +164,26 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
             return readWithQt(file.get(), limit, std::move(canvas));
         }
     } else if (headSize >= 3 && head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
-        QSize screen;
-        if (const LoadFailure failure = checkGif(content, screen); failure != LoadFailure::None) {
-            return failed(failure, screen);
+        unsigned char header[10];
+        if (!content.read(0, sizeof header, header)) {
+            return failed(content.readFailed() ? LoadFailure::ReadError : LoadFailure::Truncated);
         }
+        // The logical screen is what a decoder allocates.
+        const QSize screen(header[6] | (header[7] << 8), header[8] | (header[9] << 8));
         if (tooLarge(screen, limit)) {
             return failed(LoadFailure::TooLarge, screen);
         }
+        if (std::optional<LoadedPicture> picture = decodeGif(file.get(), std::move(recycled))) {
+            return std::move(*picture);
+        }
+        // The general decoder shows a GIF that ends early as far as it got: its blocks are
+        // checked first.
+        QSize checked;
+        if (const LoadFailure failure = checkGif(content, checked); failure != LoadFailure::None) {
+            return failed(failure, checked);
+        }
+    } else if (const QSize size = pngFamilySize(content); tooLarge(size, limit)) {
+        return failed(LoadFailure::TooLarge, size);
     }
     recycled = QImage();
     return readWithQt(file.get(), limit);

@@ -1,10 +1,12 @@
 #include "viewer/PictureViewer.h"
 
+#include <QAccessible>
 #include <QLabel>
 
 #include "animation/Numeric.h"
 #include "controls/FileList.h"
 #include "controls/FileNames.h"
+#include "controls/FolderList.h"
 #include "controls/Messages.h"
 #include "controls/PictureBox.h"
 #include "controls/ScrollBar.h"
@@ -19,7 +21,13 @@ PictureViewer::PictureViewer(FileList& files, PictureBox& frame, PictureBox& ima
       image_(image),
       horizontal_(horizontal),
       vertical_(vertical),
-      message_(new QLabel(&frame)) {
+      message_(new QLabel(&frame)),
+      notice_(new ListNotice(&files)) {
+    notice_->setObjectName(QStringLiteral("pictureNotice"));
+    // The entries under the notice stay within reach of the mouse.
+    notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A list filled again shows another folder or pattern, to which the notice is stale.
+    QObject::connect(files.model(), &QAbstractItemModel::modelReset, notice_, &ListNotice::clearText);
     message_->setObjectName(QStringLiteral("viewerMessage"));
     message_->setWordWrap(true);
     message_->setMargin(6);
@@ -35,12 +43,27 @@ QString PictureViewer::message() const {
     return message_->isHidden() ? QString() : message_->text();
 }
 
-void PictureViewer::showMessage(const QString& text) {
-    message_->setText(text);
+QString PictureViewer::notice() const {
+    return notice_->text();
+}
+
+void PictureViewer::showFailure(const QString& frameText, const QString& noticeText) {
+    message_->setText(frameText);
+    message_->setAccessibleName(frameText);
     const int width = frame_.innerSize().width();
     message_->setGeometry(PictureBox::kBorder, PictureBox::kBorder, width, message_->heightForWidth(width));
     message_->raise();
     message_->show();
+
+    notice_->showText(noticeText);
+    // The list keeps the focus after a click; a screen reader announces what changed on it
+    // and on the notice, even when the same text shows again for another click.
+    QAccessibleEvent noticeChanged(notice_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&noticeChanged);
+    QAccessibleEvent listChanged(&files_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&listChanged);
+    QAccessibleEvent alert(notice_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void PictureViewer::pictureClick() {
@@ -51,16 +74,18 @@ void PictureViewer::pictureClick() {
     const QString name = files_.selectedFileName();
     if (name.isEmpty()) {
         previous = QImage();
-        showMessage(messages::noPictureSelected());
+        showFailure(messages::noPictureSelected(), messages::noPictureSelected());
         return;
     }
     const QString fullName = joinPath(files_.path(), name);
     LoadedPicture loaded = loadPicture(fullName, std::move(previous));
     if (loaded.failure != LoadFailure::None) {
-        showMessage(failureMessage(fullName, loaded));
+        showFailure(failureMessage(fullName, loaded),
+                    messages::pictureNotShown(displayFileName(name), failureReason(loaded)));
         return;
     }
     message_->hide();
+    notice_->clearText();
     image_.setPicture(loaded.picture, PictureBox::AutoSize::On);
 }
 
@@ -82,6 +107,17 @@ void PictureViewer::verticalChange() {
 }
 
 QString failureMessage(const QString& fullName, const LoadedPicture& loaded) {
+    switch (loaded.failure) {
+        case LoadFailure::None:
+            return {};
+        case LoadFailure::NoSelection:
+            return messages::noPictureSelected();
+        default:
+            return messages::pictureNotShown(displayFileName(fullName), failureReason(loaded));
+    }
+}
+
+QString failureReason(const LoadedPicture& loaded) {
     QString reason;
     switch (loaded.failure) {
         case LoadFailure::None:
@@ -112,8 +148,11 @@ QString failureMessage(const QString& fullName, const LoadedPicture& loaded) {
         case LoadFailure::TooLarge:
             reason = messages::pictureTooLarge(loaded.size.width(), loaded.size.height());
             break;
+        case LoadFailure::TooComplex:
+            reason = messages::pictureTooComplex();
+            break;
     }
-    return messages::pictureNotShown(displayFileName(fullName), reason);
+    return reason;
 }
 
 }  // namespace velmira

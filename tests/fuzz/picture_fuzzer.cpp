@@ -47,6 +47,7 @@ void check(const velmira::LoadedPicture& loaded) {
         case LoadFailure::Damaged:
         case LoadFailure::Truncated:
         case LoadFailure::TooLarge:
+        case LoadFailure::TooComplex:
             break;
         default:
             fail("a reason a regular file that reads cannot give", loaded);

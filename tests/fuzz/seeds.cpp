@@ -12,6 +12,7 @@
 
 #include "tests/fuzz/CopyCase.h"
 #include "tests/widgets/viewer_fixtures.h"
+#include "tests/widgets/viewer_jpeg_fixtures.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ void writePictures(const std::filesystem::path& folder) {
         {"turned.jpg", withExifOrientation(encode(pattern, "jpeg"), 6)},
         {"dot.jpg", encode(dot, "jpeg")},
         {"dotprogressive.jpg", encode(dot, "jpeg", true)},
+        // Progressive files of many scans, grey and of four inks, for the scan counting.
+        {"scans.jpg", emptyScansJpeg(16, 16, 40)},
+        {"inks.jpg", manyScansInkJpeg(32, 32, 12)},
         {"one.bmp", bitmap(24, 16, 1)},
         {"four.bmp", bitmap(24, 16, 4)},
         {"eight.bmp", bitmap(24, 16, 8)},

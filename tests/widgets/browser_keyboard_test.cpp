@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "controls/FolderList.h"
 #include "tests/support/TestSupport.h"
@@ -20,8 +21,8 @@ TEST(FolderListKeyboard, TypingAFoldersFirstLettersFindsItAndEnterOpensIt) {
     list.setFocus();
     QSignalSpy changes(&list, &FolderList::changed);
     QTest::keyClicks(&list, QStringLiteral("mu"));
-    ASSERT_NE(list.currentItem(), nullptr);
-    EXPECT_EQ(list.currentItem()->text(), QStringLiteral("music"));
+    ASSERT_GE(list.currentRow(), 0);
+    EXPECT_EQ(list.entryText(list.currentRow()), QStringLiteral("music"));
     EXPECT_EQ(changes.count(), 0) << "typing only highlights";
     QTest::keyClick(&list, Qt::Key_Return);
     EXPECT_EQ(changes.count(), 1);

@@ -44,7 +44,7 @@ void pickEntry(FilterBox& box, int index) {
 
 void openEntry(FolderList& folders, const QString& path) {
     for (int row = 0; row < folders.count(); ++row) {
-        if (folders.item(row)->text().trimmed() == displayFileName(path.section(QLatin1Char('/'), -1))) {
+        if (folders.entryText(row).trimmed() == displayFileName(path.section(QLatin1Char('/'), -1))) {
             folders.setCurrentRow(row);
             pressKey(&folders, Qt::Key_Return);
             return;
@@ -210,23 +210,29 @@ TEST_F(BrowserPanes, FolderListShowsAncestorsThenSubfoldersAndOpensOnlyOnDoubleC
              << "Zeta";
     QStringList shown;
     for (int row = 0; row < form.Dir1->count(); ++row) {
-        shown.append(form.Dir1->item(row)->text().trimmed());
+        shown.append(form.Dir1->entryText(row).trimmed());
     }
     EXPECT_EQ(shown, expected);
 
     // A single click highlights; a double-click opens, following the link.
     form.Dir1->show();
-    QListWidgetItem* link = form.Dir1->findItems(QStringLiteral("link"), Qt::MatchEndsWith).value(0);
-    ASSERT_NE(link, nullptr);
-    form.Dir1->scrollToItem(link);
-    const QPoint spot = form.Dir1->visualItemRect(link).center();
+    int link = -1;
+    for (int row = 0; row < form.Dir1->count(); ++row) {
+        if (form.Dir1->entryText(row).endsWith(QStringLiteral("link"))) {
+            link = row;
+        }
+    }
+    ASSERT_GE(link, 0);
+    const QModelIndex linkIndex = form.Dir1->model()->index(link, 0);
+    form.Dir1->scrollTo(linkIndex);
+    const QPoint spot = form.Dir1->visualRect(linkIndex).center();
     QWidget* viewport = form.Dir1->viewport();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent click(type, spot, viewport->mapToGlobal(spot), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(viewport, &click);
     }
-    EXPECT_EQ(form.Dir1->currentItem(), link);
+    EXPECT_EQ(form.Dir1->currentRow(), link);
     EXPECT_EQ(form.Dir1->path(), sub);
     QMouseEvent twice(QEvent::MouseButtonDblClick, spot, viewport->mapToGlobal(spot), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);

@@ -199,15 +199,24 @@ inline QByteArray gif(int width, int height, const std::vector<int>& frames, int
     return bytes;
 }
 
-// The bytes with the EXIF orientation tag set, as an APP1 segment right after the SOI.
-inline QByteArray withExifOrientation(const QByteArray& jpeg, int orientation) {
+// The TIFF types an orientation tag is found stored with.
+enum class TiffType : std::uint16_t { Short = 3, Long = 4, SignedShort = 8, SignedLong = 9 };
+
+// The bytes with the EXIF orientation tag set, as an APP1 segment right after the SOI. The
+// value sits in the entry's first bytes, as wide as its type.
+inline QByteArray withExifOrientation(const QByteArray& jpeg, std::int64_t orientation,
+                                      TiffType type = TiffType::Short) {
     QByteArray tiff("II*\0", 4);
     putLittle(tiff, 8, 4);
     putLittle(tiff, 1, 2);
     putLittle(tiff, 0x0112, 2);
-    putLittle(tiff, 3, 2);
+    putLittle(tiff, std::uint32_t(type), 2);
     putLittle(tiff, 1, 4);
-    putLittle(tiff, std::uint32_t(orientation), 4);
+    const bool wide = type == TiffType::Long || type == TiffType::SignedLong;
+    putLittle(tiff, std::uint32_t(orientation) & (wide ? 0xFFFFFFFFu : 0xFFFFu), wide ? 4 : 2);
+    if (!wide) {
+        putLittle(tiff, 0, 2);
+    }
     putLittle(tiff, 0, 4);
     QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray segment("\xFF\xE1", 2);

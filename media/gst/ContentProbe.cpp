@@ -1,33 +1,43 @@
-#include "media/ContentType.h"
-
+#include <fcntl.h>
 #include <gst/base/gsttypefindhelper.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <QDir>
-#include <QStandardPaths>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "media/GstEngine.h"
-#include "media/GstHandles.h"
+#include "controls/Messages.h"
+#include "media/ContentType.h"
+#include "media/gst/GstHandles.h"
+#include "media/gst/Runtime.h"
 
 namespace velmira {
 
 ContentProbe probeContents(const QByteArray& fileName) {
     ContentProbe probe;
-    FILE* file = std::fopen(fileName.constData(), "rb");
-    if (!file) {
+    // Never waits: a FIFO or a device put in the file's place is refused, not read.
+    const int file = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file < 0) {
         probe.result = ContentProbe::Result::Unreadable;
         probe.reason = QString::fromLocal8Bit(std::strerror(errno));
         return probe;
     }
+    struct stat info {};
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file);
+        probe.result = ContentProbe::Result::Unreadable;
+        probe.reason = messages::notAFile();
+        return probe;
+    }
     std::vector<guint8> head(64 * 1024);
-    const std::size_t size = std::fread(head.data(), 1, head.size(), file);
-    const bool failed = std::ferror(file);
+    ssize_t size = 0;
+    do {
+        size = ::pread(file, head.data(), head.size(), 0);
+    } while (size < 0 && errno == EINTR);
     const int error = errno;
-    std::fclose(file);
-    if (failed) {
+    ::close(file);
+    if (size < 0) {
         probe.result = ContentProbe::Result::Unreadable;
         probe.reason = QString::fromLocal8Bit(std::strerror(error));
         return probe;
@@ -36,12 +46,12 @@ ContentProbe probeContents(const QByteArray& fileName) {
         probe.result = ContentProbe::Result::Empty;
         return probe;
     }
-    if (!GstEngine::initialise(&probe.reason)) {
+    if (!gst::initialise(&probe.reason)) {
         probe.result = ContentProbe::Result::Unknown;
         return probe;
     }
     GstTypeFindProbability probability = GST_TYPE_FIND_NONE;
-    gst::Caps caps(gst_type_find_helper_for_data(nullptr, head.data(), size, &probability));
+    gst::Caps caps(gst_type_find_helper_for_data(nullptr, head.data(), gsize(size), &probability));
     if (!caps || gst_caps_is_empty(caps.get()) || gst_caps_get_size(caps.get()) == 0) {
         probe.result = ContentProbe::Result::Unknown;
         return probe;
@@ -49,17 +59,6 @@ ContentProbe probeContents(const QByteArray& fileName) {
     probe.result = ContentProbe::Result::Known;
     probe.mediaType = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)));
     return probe;
-}
-
-bool soundFontInstalled() {
-    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    for (const QString& folder : folders) {
-        const QDir fonts(folder + QStringLiteral("/sounds/sf2"));
-        if (!fonts.entryList(QDir::Files | QDir::Readable).isEmpty()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace velmira

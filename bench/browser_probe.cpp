@@ -1,0 +1,78 @@
+// Whole-process figures for the browsers, timed from outside with hyperfine against
+// browser_floor (see browser_figures.sh):
+//   browser_probe make FOLDER COUNT files|folders   makes a big folder and settles it
+//   browser_probe fill FOLDER PATTERN               fills one file list offscreen and exits
+//   browser_probe start                             makes the window in the current folder and exits
+// fill and start print what they listed and the bytes the folder's reading holds.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "app/Form1.h"
+#include "controls/FileList.h"
+#include "controls/FileNames.h"
+#include "controls/FolderSnapshot.h"
+
+namespace {
+
+using namespace velmira;
+
+// Names as a camera or a recorder gives them: a long shared start, numbers, ten kinds.
+int make(const std::string& folder, long count, bool folders) {
+    const char* kinds[] = {"wav", "avi", "mpg", "MOV", "asf", "mid", "jpg", "txt", "bmp", "gif"};
+    ::mkdir(folder.c_str(), 0755);
+    char name[128];
+    for (long i = 0; i < count; ++i) {
+        const long number = (i * 7919) % count;
+        if (folders) {
+            std::snprintf(name, sizeof name, "%s/Recording session %07ld", folder.c_str(), number);
+            ::mkdir(name, 0755);
+        } else {
+            std::snprintf(name, sizeof name, "%s/clip %07ld.%s", folder.c_str(), number, kinds[i % 10]);
+            ::close(::open(name, O_WRONLY | O_CREAT, 0644));
+        }
+    }
+    // A folder that has settled, as one the user browses to would have.
+    const timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    return utimensat(AT_FDCWD, folder.c_str(), hourAgo, 0) == 0 ? 0 : 1;
+}
+
+size_t heldBytes(const QString& folder) {
+    int error = 0;
+    const auto reading = FolderSnapshot::of(folder, error);
+    return reading ? reading->files().heldBytes() + reading->folders().heldBytes() : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 5 && std::strcmp(argv[1], "make") == 0) {
+        return make(argv[2], std::atol(argv[3]), std::strcmp(argv[4], "folders") == 0);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "fill") == 0) {
+        FileList files(nullptr);
+        files.setPattern(QString::fromLocal8Bit(argv[3]));
+        files.setPath(decodeFileName(QByteArray(argv[2])));
+        std::printf("%d listed, %zu bytes held\n", files.count(), heldBytes(files.path()));
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "start") == 0) {
+        Form1 form(AudioOutput::Silent);
+        form.show();
+        QApplication::processEvents();
+        std::printf("%d + %d listed, %zu bytes held\n", form.File1->count(), form.File2->count(),
+                    heldBytes(form.File1->path()));
+        return 0;
+    }
+    std::fprintf(stderr,
+                 "usage: browser_probe make FOLDER COUNT files|folders | fill FOLDER PATTERN | start\n");
+    return 2;
+}

@@ -1,0 +1,225 @@
+// A damaged picture clicked at the window's opening size: the notice that says so shows over
+// the picture file list, inside the window as it opens, read back from the screen; and a
+// screen reader, on a session bus and accessibility bus of the test's own, gets its text
+// and hears it change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "tests/e2e/Desktop.h"
+#include "tests/support/TestSupport.h"
+#include "tools/samples/Samples.h"
+
+namespace velmira::e2e {
+namespace {
+
+// The picture file list at the opening size, in window coordinates.
+constexpr int kListX = 152, kListY = 552, kListWidth = 169, kListHeight = 171;
+// The notice: yellow text on a dark red ground.
+constexpr std::uint32_t kNoticeGround = 0x601010;
+
+struct NoticePixels {
+    int ground = 0;
+    int text = 0;  // yellowish: red and green high, blue low
+};
+
+NoticePixels noticePixels(const Screenshot& shot, const WindowPlace& window) {
+    NoticePixels found;
+    for (int y = kListY; y < kListY + kListHeight; ++y) {
+        for (int x = kListX; x < kListX + kListWidth; ++x) {
+            const std::uint32_t pixel = shot.pixel(window.x + x, window.y + y);
+            const int red = int(pixel >> 16), green = int((pixel >> 8) & 0xFF), blue = int(pixel & 0xFF);
+            found.ground += pixel == kNoticeGround ? 1 : 0;
+            found.text += red > 0xC0 && green > 0xC0 && blue < 0x60 ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+    test::TempFolder folder;
+    ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
+    const std::string pictures = folder.path() + "/pictures";
+    {
+        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 100u);
+        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/PictureNotice";
+    std::filesystem::create_directories(artifacts);
+
+    std::vector<std::string> command{VELMIRA_BINARY};
+    std::vector<std::string> environment = desktop.environment();
+    if (geteuid() == 0) {
+        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        environment.insert(environment.end(),
+                           {"HOME=" + folder.path(), "XDG_CACHE_HOME=" + folder.path() + "/.cache",
+                            "XDG_RUNTIME_DIR=" + folder.path() + "/.run"});
+        std::filesystem::permissions(
+            folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                               std::filesystem::perms::others_exec);
+    }
+    Process program(command, folder.path(), environment);
+    const auto place = desktop.waitForWindow("^Velmira$");
+    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+    const WindowPlace window = *place;
+    ASSERT_EQ(window.width, 379);
+    ASSERT_EQ(window.height, 725);
+
+    const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
+    const auto waitFor = [&](auto check) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Screenshot shot = desktop.grab();
+        while (!check(shot) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            shot = desktop.grab();
+        }
+        return shot;
+    };
+
+    clickAt(24, 504);  // CLICK HERE opens the panel
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The picture pane's folder list: open "pictures"; its first file is broken.jpg.
+    clickAt(20, 590);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.type("pictures");
+    desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Screenshot before = desktop.grab();
+    EXPECT_EQ(noticePixels(before, window).ground, 0) << "no notice before the click";
+
+    clickAt(200, 560);
+    const Screenshot told =
+        waitFor([&](const Screenshot& shot) { return noticePixels(shot, window).text > 150; });
+    desktop.grab(window.x, window.y, window.width, window.height).save(artifacts + "/picture-notice.png");
+    const NoticePixels notice = noticePixels(told, window);
+    // A notice of three or four lines across the list's width, its text readable on it.
+    EXPECT_GT(notice.ground, 3000) << "a notice should cover the foot of the picture file list";
+    EXPECT_GT(notice.text, 150) << "the notice should carry text";
+
+    // The next good picture takes it away.
+    desktop.key("Down");
+    const Screenshot gone =
+        waitFor([&](const Screenshot& shot) { return noticePixels(shot, window).ground == 0; });
+    EXPECT_EQ(noticePixels(gone, window).ground, 0) << "a good picture should take the notice away";
+    EXPECT_TRUE(program.running()) << "the program ended";
+}
+
+constexpr const char* kBrokenNotice = "画像を表示できません: broken.jpg（ファイルが途中で切れています）";
+
+// Prints every change of an accessible name or description, as a screen reader hears it.
+constexpr const char* kListener = R"(
+import pyatspi, sys
+def heard(event):
+    try:
+        print(event.type, event.source.getRoleName(), repr(event.source.name), repr(event.source.description), flush=True)
+    except Exception as error:
+        print("error", error, flush=True)
+pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name",
+                                       "object:property-change:accessible-description")
+print("listening", flush=True)
+pyatspi.Registry.start()
+)";
+
+// Prints the program's accessible tree, a node a line: role, name, description.
+constexpr const char* kTree = R"(
+import pyatspi
+def walk(node, depth):
+    print(node.getRoleName(), repr(node.name), repr(node.description))
+    if depth < 12:
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                walk(child, depth + 1)
+desktop = pyatspi.Registry.getDesktop(0)
+for i in range(desktop.childCount):
+    application = desktop.getChildAtIndex(i)
+    if application is not None and application.name == "Velmira":
+        walk(application, 0)
+)";
+
+std::string readAll(const std::string& path) {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+template <typename Check>
+bool waitUntil(Check check, int timeoutMs = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+    test::TempFolder folder;
+    ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
+    const std::string pictures = folder.path() + "/pictures";
+    {
+        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    const std::string bus = folder.path() + "/session-bus";
+    std::ofstream(folder.path() + "/listen.py") << kListener;
+    std::ofstream(folder.path() + "/tree.py") << kTree;
+
+    // A session bus of the test's own, the accessibility bus on it, and the program told that
+    // a screen reader is there.
+    Process sessionBus({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, folder.path(),
+                       desktop.environment());
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(bus); })) << "dbus-daemon did not start";
+    std::vector<std::string> environment = desktop.environment();
+    environment.insert(environment.end(),
+                       {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+                        "HOME=" + folder.path(), "XDG_RUNTIME_DIR=" + folder.path()});
+    Process accessibilityBus({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, folder.path(),
+                             environment);
+    Process listener({"sh", "-c", "exec /usr/bin/python3 listen.py > heard.txt 2>&1"}, folder.path(),
+                     environment);
+    const std::string heard = folder.path() + "/heard.txt";
+    ASSERT_TRUE(waitUntil([&] { return readAll(heard).find("listening") != std::string::npos; }))
+        << "the screen reader's stand-in did not start: " << readAll(heard);
+    Process program({VELMIRA_BINARY}, folder.path(), environment);
+    const auto place = desktop.waitForWindow("^Velmira$");
+    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+    const WindowPlace window = *place;
+    const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
+
+    clickAt(24, 504);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    clickAt(20, 590);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.type("pictures");
+    desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickAt(200, 560);  // broken.jpg
+
+    EXPECT_TRUE(waitUntil([&] { return readAll(heard).find(kBrokenNotice) != std::string::npos; }))
+        << "no change of a name or description carried the notice; heard:\n"
+        << readAll(heard);
+    const std::string tree = capture({"/usr/bin/python3", folder.path() + "/tree.py"}, environment);
+    EXPECT_NE(tree.find(std::string("list '画像のファイル' '") + kBrokenNotice + "'"), std::string::npos)
+        << "the picture file list should describe the notice; the tree:\n"
+        << tree;
+    EXPECT_NE(tree.find(std::string("'") + kBrokenNotice + "'"), std::string::npos);
+    EXPECT_TRUE(program.running()) << "the program ended";
+}
+
+}  // namespace
+}  // namespace velmira::e2e

@@ -1,0 +1,98 @@
+// Every write of a file list's path or pattern refills it, also when nothing has changed; the
+// lists share what they read of a folder without showing anything stale.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "app/Browser.h"
+#include "controls/DriveList.h"
+#include "controls/FileList.h"
+#include "controls/FilterBox.h"
+#include "controls/FolderList.h"
+#include "tests/support/TestSupport.h"
+#include "tests/widgets/browser_fixture.h"
+
+namespace velmira::test {
+namespace {
+
+// A folder last changed an hour ago, as one the user browses to usually is.
+void settle(const std::string& folder) {
+    const timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), hourAgo, 0), 0);
+}
+
+class FileListRefill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"a.wav", "b.wav", "c.avi"}) {
+            writeFile(folder.file(name));
+        }
+        settle(folder.path());
+        files.setPath(folder.qpath());
+        files.setPattern(QStringLiteral("*.wav;*.avi"));
+        files.setSelectedIndex(1);
+        ASSERT_EQ(files.selectedFileName(), QStringLiteral("b.wav"));
+    }
+    TempFolder folder;
+    FileList files{nullptr};
+};
+
+TEST_F(FileListRefill, WritingTheSamePathDropsTheSelection) {
+    files.setPath(folder.qpath());
+    EXPECT_EQ(files.selectedFileName(), QString());
+    EXPECT_EQ(files.fileNames(), (QStringList{"a.wav", "b.wav", "c.avi"}));
+}
+
+TEST_F(FileListRefill, WritingTheSamePatternDropsTheSelection) {
+    files.setPattern(QStringLiteral("*.wav;*.avi"));
+    EXPECT_EQ(files.selectedFileName(), QString());
+    EXPECT_EQ(files.fileNames(), (QStringList{"a.wav", "b.wav", "c.avi"}));
+}
+
+TEST_F(FileListRefill, TheFolderChangeHandlerOnAnUnchangedPaneDropsTheSelection) {
+    DriveList drive(nullptr);
+    FolderList folders(nullptr);
+    FilterBox filter(nullptr);
+    folders.setPath(folder.qpath());
+    filter.setText(QStringLiteral("*.wav;*.avi"));
+    Browser browser(drive, folders, filter, files);
+    browser.folderChange();
+    EXPECT_EQ(files.selectedFileName(), QString());
+    EXPECT_EQ(files.count(), 3);
+}
+
+TEST_F(FileListRefill, AnotherListOnTheSameFolderSeesWhatWasAddedSince) {
+    FileList other(nullptr);
+    other.setPath(folder.qpath());
+    EXPECT_EQ(other.fileNames(), (QStringList{"a.wav", "b.wav", "c.avi"}));
+    writeFile(folder.file("B2.wav"));
+    settle(folder.path());
+    other.setPath(folder.qpath());
+    EXPECT_EQ(other.fileNames(), (QStringList{"a.wav", "b.wav", "B2.wav", "c.avi"}));
+    files.setPath(folder.qpath());
+    EXPECT_EQ(files.fileNames(), (QStringList{"a.wav", "b.wav", "B2.wav", "c.avi"}));
+}
+
+TEST(FolderListOrder, SubfoldersSortWithoutRegardToCaseThenByExactText) {
+    TempFolder folder;
+    for (const char* name : {"beta", "Zeta", "\xC3\x89t\xC3\xA9", "alpha", "\xFF", "zeta",
+                             "\xE6\x97\xA5\xE6\x9C\xAC", "\xC3\x89T\xC3\x89", "Alpha"}) {
+        makeFolder(folder.file(name));
+    }
+    FolderList folders(nullptr);
+    folders.setPath(folder.qpath());
+    QStringList subfolders;
+    const int depth = int(folder.qpath().count(QLatin1Char('/'))) + 1;
+    for (int row = depth; row < folders.count(); ++row) {
+        subfolders.append(folders.entryText(row));
+    }
+    EXPECT_EQ(subfolders,
+              (QStringList{"Alpha", "alpha", "beta", "Zeta", "zeta", QString::fromUtf8("\xC3\x89T\xC3\x89"),
+                           QString::fromUtf8("\xC3\x89t\xC3\xA9"),
+                           QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"), QString(QChar(0xFFFD))}));
+}
+
+}  // namespace
+}  // namespace velmira::test
