@@ -1,4 +1,4 @@
-#include "BmpDecoder.h"
+#include "animation/BmpDecoder.h"
 
 #include <cstdlib>
 
@@ -41,7 +41,8 @@ std::optional<Surface> decodeBmp24(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* from = bytes.data() + pixelOffset + fileRow * rowBytes;
         Pixel* to = surface.row(y);
         for (int x = 0; x < width; ++x) {
-            to[x] = pixelFromRgb(from[3 * x + 2], from[3 * x + 1], from[3 * x]);
+            const std::uint8_t* bgr = from + 3 * std::size_t(x);
+            to[x] = pixelFromRgb(bgr[2], bgr[1], bgr[0]);
         }
     }
     return surface;

@@ -1,8 +1,8 @@
-#include "Driver.h"
+#include "animation/Driver.h"
 
 #include <cstdint>
 
-#include "Raster.h"
+#include "animation/Raster.h"
 
 namespace velmira {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AnimationState.h"
-#include "EffectTable.h"
-#include "FrameContext.h"
-#include "Random.h"
-#include "Surface.h"
+#include "animation/AnimationState.h"
+#include "animation/EffectTable.h"
+#include "animation/FrameContext.h"
+#include "animation/Random.h"
+#include "animation/Surface.h"
 
 namespace velmira {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Effects.h"
+#include "animation/Effects.h"
 
 namespace velmira {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameContext.h"
+#include "animation/FrameContext.h"
 
 namespace velmira {
 

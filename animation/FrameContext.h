@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "AnimationState.h"
-#include "Random.h"
-#include "Surface.h"
+#include "animation/AnimationState.h"
+#include "animation/Random.h"
+#include "animation/Surface.h"
 
 namespace velmira {
 

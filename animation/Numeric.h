@@ -40,10 +40,14 @@ inline bool fitsInteger(std::int64_t value) {
 }
 
 // Converts to a long by rounding; the caller keeps the value within the 32-bit range.
-inline Long toLong(double value) { return Long(roundHalfEven(value)); }
+inline Long toLong(double value) {
+    return Long(roundHalfEven(value));
+}
 
 // Converts a long to an integer; the caller keeps the value within -32768..32767.
-inline Integer toInteger(Long value) { return Integer(value); }
+inline Integer toInteger(Long value) {
+    return Integer(value);
+}
 
 // A long brought within the integer range, for the places that meet values beyond it.
 inline Integer clampToInteger(std::int64_t value) {
@@ -57,11 +61,17 @@ inline Integer clampToInteger(std::int64_t value) {
 }
 
 // The whole part of a value is its floor (-9.5 -> -10).
-inline double wholePart(double value) { return std::floor(value); }
+inline double wholePart(double value) {
+    return std::floor(value);
+}
 
 // A random pick among n: the whole part of u * n for u in [0, 1), giving 0..n - 1.
-inline int randomPick(double u, int n) { return int(wholePart(u * double(n))); }
+inline int randomPick(double u, int n) {
+    return int(wholePart(u * double(n)));
+}
 
-inline double degreesToRadians(double degrees) { return degrees * kPi / 180; }
+inline double degreesToRadians(double degrees) {
+    return degrees * kPi / 180;
+}
 
 }  // namespace velmira

@@ -1,4 +1,4 @@
-#include "Random.h"
+#include "animation/Random.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "Raster.h"
+#include "animation/Raster.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,9 @@
 
 namespace velmira {
 
-void clearStage(Surface& target) { target.fillRect(0, 0, kStageWidth, kStageHeight, kBlack); }
+void clearStage(Surface& target) {
+    target.fillRect(0, 0, kStageWidth, kStageHeight, kBlack);
+}
 
 namespace {
 
@@ -29,8 +31,8 @@ inline void copyRun(Pixel* to, const Pixel* from, std::size_t count) {
 
 }  // namespace
 
-void blockCopy(Surface& target, int x, int y, int width, int height, const Surface& source,
-               int sourceX, int sourceY) {
+void blockCopy(Surface& target, int x, int y, int width, int height, const Surface& source, int sourceX,
+               int sourceY) {
     if (width <= 0 || height <= 0) {
         return;
     }
@@ -70,8 +72,8 @@ std::int64_t sampleOffset(std::int64_t i, std::int64_t targetSize, std::int64_t 
 
 }  // namespace
 
-void stretchCopy(Surface& target, int x, int y, int width, int height, const Surface& source,
-                 int sourceX, int sourceY, int sourceWidth, int sourceHeight) {
+void stretchCopy(Surface& target, int x, int y, int width, int height, const Surface& source, int sourceX,
+                 int sourceY, int sourceWidth, int sourceHeight) {
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) {
         return;
     }

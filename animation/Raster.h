@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Surface.h"
-#include "TitleGeometry.h"
+#include "animation/Surface.h"
+#include "animation/TitleGeometry.h"
 
 namespace velmira {
 
@@ -19,14 +19,14 @@ void clearStage(Surface& target);
 // target. Clipped to both images: pixels whose source lies outside the source image, or
 // whose target lies outside the target image, are skipped and the rest lands. Negative
 // places are allowed; a width or height of zero or less draws nothing.
-void blockCopy(Surface& target, int x, int y, int width, int height, const Surface& source,
-               int sourceX, int sourceY);
+void blockCopy(Surface& target, int x, int y, int width, int height, const Surface& source, int sourceX,
+               int sourceY);
 
 // Scales the source rectangle onto the target rectangle by nearest-neighbour sampling:
 // target column x + i takes source column sourceX + floor((2i + 1) * sourceWidth / (2 * width)),
 // the source pixel under the centre of the target pixel, and rows likewise. Clipping as
 // for blockCopy; any size of zero or less draws nothing.
-void stretchCopy(Surface& target, int x, int y, int width, int height, const Surface& source,
-                 int sourceX, int sourceY, int sourceWidth, int sourceHeight);
+void stretchCopy(Surface& target, int x, int y, int width, int height, const Surface& source, int sourceX,
+                 int sourceY, int sourceWidth, int sourceHeight);
 
 }  // namespace velmira

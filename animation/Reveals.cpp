@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "Effects.h"
-#include "Numeric.h"
-#include "Raster.h"
-#include "RunGuard.h"
+#include "animation/Effects.h"
+#include "animation/Numeric.h"
+#include "animation/Raster.h"
+#include "animation/RunGuard.h"
 
 // The random reveals: a permutation of the pieces made on the first frame, and every frame
 // drawing the pieces uncovered so far at the home place.
@@ -29,7 +29,7 @@ void shuffle(FrameContext& context, Long count) {
         const Long p = std::clamp<Long>(randomPick(context.random.next(), live), 0, live - 1);
         context.state.revealOrder[std::size_t(n)] = pool[std::size_t(p)];
         for (Long q = p; q <= count - 2; ++q) {
-            pool[std::size_t(q)] = pool[std::size_t(q + 1)];
+            pool[std::size_t(q)] = pool[std::size_t(q) + 1];
         }
     }
 }

@@ -1,6 +1,6 @@
-#include "Driver.h"
-#include "Effects.h"
-#include "Raster.h"
+#include "animation/Driver.h"
+#include "animation/Effects.h"
+#include "animation/Raster.h"
 
 namespace velmira {
 

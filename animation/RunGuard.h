@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Driver.h"
+#include "animation/Driver.h"
 
 namespace velmira {
 

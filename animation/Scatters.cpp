@@ -1,10 +1,10 @@
 #include <array>
 #include <cmath>
 
-#include "Effects.h"
-#include "Numeric.h"
-#include "Raster.h"
-#include "RunGuard.h"
+#include "animation/Effects.h"
+#include "animation/Numeric.h"
+#include "animation/Raster.h"
+#include "animation/RunGuard.h"
 
 // The scatters cut the title into 27 x 10 tiles of 5 x 5 pixels and move each on a path of
 // its own, drawn afresh every frame in the same order (column outer, row inner).

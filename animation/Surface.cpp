@@ -1,4 +1,4 @@
-#include "Surface.h"
+#include "animation/Surface.h"
 
 #include <algorithm>
 #include <cstring>

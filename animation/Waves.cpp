@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "Effects.h"
-#include "Numeric.h"
-#include "Raster.h"
-#include "RunGuard.h"
+#include "animation/Effects.h"
+#include "animation/Numeric.h"
+#include "animation/Raster.h"
+#include "animation/RunGuard.h"
 
 // The wave effects move whole title rows along sine curves; every copy is one 140 x 1 row.
 namespace velmira {

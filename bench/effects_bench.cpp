@@ -57,7 +57,7 @@ long spiralPixels(const AnimationState& state) {
 struct Costliest {
     Effect effect;
     Long frame;
-    long pixels;  // copied into the target; 0 when worked out from the state after a tick
+    int pixels;  // copied into the target; 0 when worked out from the state after a tick
 };
 
 // Every frame of the endless waves, the counter-wave, the roll and the burst copies the

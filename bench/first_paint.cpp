@@ -41,6 +41,7 @@ double since(Clock::time_point start) {
 
 pid_t start(const std::vector<std::string>& command) {
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
             std::printf(
                 "%s: %d cycles in %.1f s, %d played, %d failed; resident after the first %ld kB, after the "
                 "last %ld kB\n",
-                type.c_str(), cycles, clock.elapsed() / 1000.0, done.played, done.failed, before,
+                type.c_str(), cycles, double(clock.elapsed()) / 1000.0, done.played, done.failed, before,
                 velmira::bench::residentKilobytes());
             std::fflush(stdout);
             failures += done.failed;

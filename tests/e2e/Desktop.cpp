@@ -21,6 +21,7 @@ namespace {
 
 std::vector<char*> pointers(const std::vector<std::string>& texts) {
     std::vector<char*> result;
+    result.reserve(texts.size() + 1);
     for (const std::string& text : texts) {
         result.push_back(const_cast<char*>(text.c_str()));
     }
@@ -46,7 +47,9 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overr
     return result;
 }
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace
 
@@ -96,7 +99,9 @@ Process::Process(const std::vector<std::string>& arguments, const std::string& f
     }
 }
 
-Process::~Process() { stop(); }
+Process::~Process() {
+    stop();
+}
 
 bool Process::running() {
     if (pid_ <= 0) {
@@ -198,7 +203,9 @@ std::vector<std::string> Desktop::environment() const {
     return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "XAUTHORITY=/dev/null"};
 }
 
-std::string Desktop::run(const std::vector<std::string>& arguments) { return capture(arguments, environment()); }
+std::string Desktop::run(const std::vector<std::string>& arguments) {
+    return capture(arguments, environment());
+}
 
 std::optional<WindowPlace> Desktop::window(const std::string& name) {
     std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--name", name}));
@@ -240,7 +247,9 @@ std::optional<WindowPlace> Desktop::waitForWindow(const std::string& name, int t
     return std::nullopt;
 }
 
-Screenshot Desktop::grab() { return grab(0, 0, 0, 0); }
+Screenshot Desktop::grab() {
+    return grab(0, 0, 0, 0);
+}
 
 Screenshot Desktop::grab(int x, int y, int width, int height) {
     std::vector<std::string> command{"import", "-window", "root"};
@@ -276,13 +285,17 @@ void Desktop::click(int x, int y, int button) {
 }
 
 void Desktop::doubleClick(int x, int y) {
-    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2",
-         "--delay", "80", "1"});
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay",
+         "80", "1"});
 }
 
-void Desktop::key(const std::string& name) { run({"xdotool", "key", name}); }
+void Desktop::key(const std::string& name) {
+    run({"xdotool", "key", name});
+}
 
-void Desktop::type(const std::string& text) { run({"xdotool", "type", "--delay", "30", text}); }
+void Desktop::type(const std::string& text) {
+    run({"xdotool", "type", "--delay", "30", text});
+}
 
 void Desktop::maximise(unsigned long windowId) {
     run({"wmctrl", "-i", "-r", std::to_string(windowId), "-b", "add,maximized_vert,maximized_horz"});

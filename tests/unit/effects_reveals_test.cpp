@@ -26,7 +26,7 @@ std::vector<int> referenceShuffle(RandomSource& random, int count) {
         const int p = int(std::floor(random.next() * double(count - n)));
         order.push_back(pool[std::size_t(p)]);
         for (int q = p; q <= count - 2; ++q) {
-            pool[std::size_t(q)] = pool[std::size_t(q + 1)];
+            pool[std::size_t(q)] = pool[std::size_t(q) + 1];
         }
     }
     return order;
@@ -44,8 +44,8 @@ void paintPiece(Surface& expected, const Surface& source, Integer effect, int pi
     if (effect == 7) {
         referenceBlock(expected, 70, piece + 50, 140, 1, source, 0, piece);
     } else {
-        const int column = piece % 14;
-        const int row = piece / 14;
+        const std::int64_t column = piece % 14;
+        const std::int64_t row = piece / 14;
         referenceBlock(expected, 10 * column + 70, 10 * row + 50, 10, 10, source, 10 * column, 10 * row);
     }
 }

@@ -80,7 +80,8 @@ void paintScatterFrame(Surface& expected, const Surface& source, Integer effect,
             } else {
                 place = travelPlace(values.first[i][j], values.second[i][j], i, j, effect == 9 ? f : 50 - f);
             }
-            referenceBlock(expected, place.x, place.y, 5, 5, source, 5 * i, 5 * j);
+            referenceBlock(expected, place.x, place.y, 5, 5, source, 5 * std::int64_t(i),
+                           5 * std::int64_t(j));
         }
     }
 }

@@ -27,7 +27,7 @@ Rectangle zoomInRectangle(int f) {
     return {halfEven(f * 1.4), f, halfEven(280 - f * 2.8), 150 - 2 * f};
 }
 Rectangle growOutRectangle(int f) {
-    return {halfEven(140 - f * 2.8), 75 - f, halfEven(f * 5.6), 2 * f};
+    return {halfEven(140 - f * 2.8), 75 - f, halfEven(f * 5.6), 2 * std::int64_t{f}};
 }
 
 void paintZoom(Surface& expected, const Surface& source, const Rectangle& r) {

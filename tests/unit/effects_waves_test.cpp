@@ -216,7 +216,8 @@ TEST_P(EndlessWaveWrapTest, FramesPastTheLimitKeepTheirPictures) {
     const WrapCase& c = GetParam();
     start(c.effect, c.firstFrame);
     // Two turns and more past the limit.
-    for (std::int64_t plain = c.firstFrame; plain < std::int64_t(c.firstFrame) + 5 * 160; plain += 5) {
+    for (std::int64_t plain = c.firstFrame; plain < std::int64_t(c.firstFrame) + std::int64_t{5} * 160;
+         plain += 5) {
         const std::int64_t drawn = state.frameNo;
         ASSERT_EQ((plain - drawn) % 360, 0) << "counter " << drawn << " for frame " << plain;
         runTick();
