@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Numeric.h"
+#include "base/Numeric.h"
 
 namespace velmira {
 

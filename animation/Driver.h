@@ -4,7 +4,7 @@
 #include "EffectTable.h"
 #include "FrameContext.h"
 #include "Random.h"
-#include "Surface.h"
+#include "base/Surface.h"
 
 namespace velmira {
 

@@ -4,7 +4,7 @@
 
 #include "AnimationState.h"
 #include "Random.h"
-#include "Surface.h"
+#include "base/Surface.h"
 
 namespace velmira {
 

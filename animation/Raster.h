@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Surface.h"
 #include "TitleGeometry.h"
+#include "base/Surface.h"
 
 namespace velmira {
 

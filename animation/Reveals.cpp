@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "Effects.h"
-#include "Numeric.h"
 #include "Raster.h"
 #include "RunGuard.h"
+#include "base/Numeric.h"
 
 // The random reveals: a permutation of the pieces made on the first frame, and every frame
 // drawing the pieces uncovered so far at the home place.

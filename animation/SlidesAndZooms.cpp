@@ -1,7 +1,7 @@
 #include "Effects.h"
-#include "Numeric.h"
 #include "Raster.h"
 #include "RunGuard.h"
+#include "base/Numeric.h"
 
 // The slide and the two zooms: whole-title copies whose place and size follow the frame.
 namespace velmira {

@@ -1,4 +1,4 @@
-#include "Surface.h"
+#include "base/Surface.h"
 
 #include <algorithm>
 #include <cstring>
