@@ -107,6 +107,31 @@ inline QString stoppedPlayAgain(const QString& file) {
     return QStringLiteral("停止しました: %1（再生ボタンで最初から再生します）").arg(file);
 }
 
+inline QString refersElsewhere() {
+    return QStringLiteral("他のファイルやネットワークを参照する形式のため、再生しません");
+}
+inline QString frameTooLarge(int side) {
+    return QStringLiteral("映像の大きさが上限（縦横 %1 画素）を超えています").arg(side);
+}
+inline QString tooManyStreams(int limit) {
+    return QStringLiteral("トラックの数が上限（%1）を超えています").arg(limit);
+}
+inline QString encrypted() {
+    return QStringLiteral("暗号化されています");
+}
+inline QString unsupportedVariant() {
+    return QStringLiteral("この形式のこの種類には対応していません");
+}
+inline QString stalled() {
+    return QStringLiteral("読み込みも処理も止まったまま応答がありません");
+}
+inline QString playbackProblem() {
+    return QStringLiteral("再生中に問題が起きました");
+}
+inline QString stillOpening(const QString& file) {
+    return QStringLiteral("開いています（時間がかかっています）: %1").arg(file);
+}
+
 // The end of the player control's messages.
 
 // The folder browsers.

@@ -24,6 +24,7 @@
 
 #include "bench/ProcessMemory.h"
 #include "controls/PictureBox.h"
+#include "media/EngineFactory.h"
 #include "media/Playback.h"
 #include "media/PlayerControl.h"
 #include "tools/samples/Samples.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
         std::printf("resident at the end: %ld kB\n", velmira::bench::residentKilobytes());
     }
     // Everything is closed: whatever GStreamer still holds now is reported by the tracer.
+    velmira::waitForMediaTeardowns(10000);
     gst_deinit();
     return failures == 0 ? 0 : 1;
 }

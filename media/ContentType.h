@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "media/SoundFont.h"
+
 namespace velmira {
 
 // What the start of a file holds, as GStreamer's type finder names it. Reads at most the
@@ -14,8 +16,5 @@ struct ContentProbe {
     QString reason;     // why it could not be read, when Unreadable
 };
 ContentProbe probeContents(const QByteArray& fileName);
-
-// Whether a soundfont for MIDI lies under sounds/sf2 of the XDG data folders.
-bool soundFontInstalled();
 
 }  // namespace velmira

@@ -8,9 +8,23 @@
 
 namespace velmira {
 
-// Why an engine could not play a file, by kind, with GStreamer's own words beside it.
+// Why an engine could not play a file, by kind. The detail is the missing decoder's name for
+// MissingDecoder; otherwise it is the engine's own words, for the log only.
 struct EngineFailure {
-    enum class Kind { Unreadable, UnknownFormat, Corrupt, MissingDecoder, AudioDevice, NoResponse, Other };
+    enum class Kind {
+        Unreadable,
+        UnknownFormat,
+        Corrupt,
+        MissingDecoder,
+        AudioDevice,
+        NoResponse,  // nothing was read or decoded for a long while
+        Other,
+        ForeignSource,   // the file refers to another file, a device or the network
+        FrameTooLarge,   // a video frame past the engine's frame budget
+        TooManyStreams,  // more streams than the engine's stream budget
+        Encrypted,
+        Unsupported,  // the engine can read the format but not this variant of it
+    };
     Kind kind = Kind::Other;
     QString detail;
 };
@@ -28,6 +42,9 @@ public:
     virtual void engineStarted() = 0;
     virtual void engineSilent() = 0;
     virtual void engineVideoFrame(const QImage& frame) = 0;
+    // The file is still being read but has shown nothing for a while: it is slow, not
+    // broken. The status can say it is still opening.
+    virtual void engineStillOpening() {}
 };
 
 enum class EngineState { Closed, Opening, Paused, Playing };
@@ -35,6 +52,15 @@ enum class EngineState { Closed, Opening, Paused, Playing };
 // Plays one file at a time. No call waits on the pipeline for more than a moment.
 class MediaEngine {
 public:
+    // The media budget. A video frame has each side at most this many pixels, so one frame
+    // takes at most 256 MiB in four bytes a pixel; a larger one is refused before any
+    // decoder allocates it. Frames are made as small as the display before they are
+    // converted, and one waits for the window at a time.
+    static constexpr int kFrameSideLimit = 8192;
+    // The most streams (tracks) a file may hold; past it the file is refused before a
+    // queue, thread or decoder is made for the stream.
+    static constexpr int kStreamLimit = 64;
+
     virtual ~MediaEngine() = default;
     // Starts opening the file (its bytes, an absolute or relative name); false and a reason
     // when it cannot even begin.
@@ -47,6 +73,7 @@ public:
     virtual void seekToStart() = 0;
     virtual void close() = 0;
     virtual EngineState state() const = 0;
+    // 0 until the file is ready, and after it closes or fails.
     virtual std::int64_t positionMs() const = 0;
     virtual std::int64_t lengthMs() const = 0;
     virtual bool hasVideo() const = 0;

@@ -9,7 +9,9 @@
 #include "controls/PictureBox.h"
 #include "media/ContentType.h"
 #include "media/DeviceType.h"
-#include "media/GstEngine.h"
+#include "media/EngineFactory.h"
+#include "media/FailureText.h"
+#include "media/SoundFont.h"
 #include "media/TransportBar.h"
 
 namespace velmira {
@@ -20,44 +22,11 @@ std::int32_t toLongValue(std::int64_t value) {
     return std::int32_t(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-QString reasonFor(const EngineFailure& failure) {
-    switch (failure.kind) {
-        case EngineFailure::Kind::Unreadable:
-            return messages::readFailed();
-        case EngineFailure::Kind::UnknownFormat:
-            return messages::unknownFormat();
-        case EngineFailure::Kind::Corrupt:
-            return messages::corruptFile();
-        case EngineFailure::Kind::MissingDecoder:
-            return messages::decoderMissingNote(failure.detail);
-        case EngineFailure::Kind::AudioDevice:
-            return messages::audioDeviceFailed();
-        case EngineFailure::Kind::NoResponse:
-            return messages::noResponse();
-        case EngineFailure::Kind::Other:
-            break;
-    }
-    return messages::playbackFailed(failure.detail);
-}
-
-// Without a soundfont the MIDI synthesiser refuses to start, and GStreamer reports its
-// input as a format with no decoder.
-bool soundFontIsWhatLacks(const QString& missingDecoder) {
-    if (!missingDecoder.contains(QLatin1String("midi"), Qt::CaseInsensitive)) {
-        return false;
-    }
-    GstElementFactory* synthesiser = gst_element_factory_find("fluiddec");
-    if (synthesiser) {
-        gst_object_unref(synthesiser);
-    }
-    return synthesiser != nullptr;
-}
-
 }  // namespace
 
 PlayerControl::PlayerControl(QWidget* parent, AudioOutput audio)
     : PlayerControl(parent, [audio](MediaEngineListener& listener) -> std::unique_ptr<MediaEngine> {
-          return std::make_unique<GstEngine>(listener, audio);
+          return makeMediaEngine(listener, audio);
       }) {}
 
 PlayerControl::PlayerControl(QWidget* parent, const EngineFactory& makeEngine)
@@ -364,7 +333,7 @@ void PlayerControl::engineError(const EngineFailure& failure) {
     } else if (!missing.isEmpty()) {
         setStatus([missing](const QString& file) { return messages::missingDecoder(file, missing); });
     } else {
-        const QString reason = reasonFor(failure);
+        const QString reason = failureReason(failure);
         setStatus([reason](const QString& file) { return messages::cannotPlay(file, reason); });
     }
     reportNoPosition();

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "base/Messages.h"
-#include "media/GstEngine.h"
+#include "media/EngineFactory.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -116,7 +116,7 @@ TEST_F(BadInput, TruncatedAndCorruptFilesOfEachType) {
 class WithoutDecoders {
 public:
     explicit WithoutDecoders(const char* format) {
-        EXPECT_TRUE(GstEngine::initialise(nullptr));
+        EXPECT_TRUE(startMedia(nullptr));
         GList* decoders =
             gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_NONE);
         GstCaps* caps = gst_caps_from_string(format);

@@ -1,0 +1,61 @@
+#include "media/gst/ErrorKind.h"
+
+#include <gst/gst.h>
+
+namespace velmira::gst {
+
+EngineFailure::Kind failureKind(GQuark domain, int code) {
+    using Kind = EngineFailure::Kind;
+    if (domain == GST_RESOURCE_ERROR) {
+        switch (code) {
+            case GST_RESOURCE_ERROR_NOT_FOUND:
+            case GST_RESOURCE_ERROR_OPEN_READ:
+            case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+            case GST_RESOURCE_ERROR_READ:
+            case GST_RESOURCE_ERROR_SEEK:
+            case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
+                return Kind::Unreadable;
+            case GST_RESOURCE_ERROR_BUSY:
+            case GST_RESOURCE_ERROR_OPEN_WRITE:
+            case GST_RESOURCE_ERROR_WRITE:
+                return Kind::AudioDevice;
+            default:
+                return Kind::Other;
+        }
+    }
+    if (domain == GST_STREAM_ERROR) {
+        switch (code) {
+            case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+                return Kind::UnknownFormat;
+            case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+                return Kind::MissingDecoder;
+            case GST_STREAM_ERROR_WRONG_TYPE:
+            case GST_STREAM_ERROR_DEMUX:
+            case GST_STREAM_ERROR_DECODE:
+            case GST_STREAM_ERROR_FORMAT:
+            // What a demuxer or parser says when its own data stops it going on.
+            case GST_STREAM_ERROR_FAILED:
+                return Kind::Corrupt;
+            case GST_STREAM_ERROR_DECRYPT:
+            case GST_STREAM_ERROR_DECRYPT_NOKEY:
+                return Kind::Encrypted;
+            case GST_STREAM_ERROR_NOT_IMPLEMENTED:
+                return Kind::Unsupported;
+            default:
+                return Kind::Other;
+        }
+    }
+    if (domain == GST_CORE_ERROR) {
+        switch (code) {
+            case GST_CORE_ERROR_MISSING_PLUGIN:
+                return Kind::MissingDecoder;
+            case GST_CORE_ERROR_NEGOTIATION:
+                return Kind::Unsupported;
+            default:
+                return Kind::Other;
+        }
+    }
+    return Kind::Other;
+}
+
+}  // namespace velmira::gst

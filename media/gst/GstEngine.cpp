@@ -1,0 +1,440 @@
+#include "media/gst/GstEngine.h"
+
+#include <fcntl.h>
+#include <gst/pbutils/pbutils.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QMetaObject>
+#include <cerrno>
+#include <cstring>
+
+#include "base/Messages.h"
+#include "media/gst/AudioSink.h"
+#include "media/gst/BusWatch.h"
+#include "media/gst/ErrorKind.h"
+#include "media/gst/ErrorWatch.h"
+#include "media/gst/PipelineThread.h"
+#include "media/gst/Runtime.h"
+#include "media/gst/SourceGuard.h"
+#include "media/gst/VideoOutput.h"
+
+namespace velmira::gst {
+
+namespace {
+
+std::int64_t processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (std::int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// Work done while a file opens: buffers read from it and made of it, time spent on it.
+struct Progress {
+    quint64 buffers = 0;
+    std::int64_t cpuMs = 0;
+};
+
+// Opens the file for reading as a regular file only: a FIFO, a device or a socket cannot
+// make the open or a later read wait. -1 and a reason in Japanese when it cannot.
+int openRegularFile(const QByteArray& fileName, QString* reason) {
+    const int descriptor = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        qCDebug(mediaLog, "open %s: %s", fileName.constData(), std::strerror(errno));
+        if (reason) {
+            *reason = messages::readFailed();
+        }
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        if (reason) {
+            *reason = messages::notAFile();
+        }
+        return -1;
+    }
+    return descriptor;
+}
+
+}  // namespace
+
+// Everything of one open file. Released on the window thread without waiting: the pipeline
+// itself goes with its thread.
+struct GstEngine::Pipeline {
+    Element playbin;
+    Element audioSink;
+    AudioChoice audio = AudioChoice::Silent;
+    bool audioAnswered = false;
+    int descriptor = -1;
+    std::unique_ptr<VideoOutput> video;
+    std::unique_ptr<SourceGuard> guard;
+    std::unique_ptr<ErrorCatch> errors;
+    std::unique_ptr<BusWatch> bus;
+    std::unique_ptr<PipelineThread> thread;
+    QString missingDecoder;
+    Progress progress;
+
+    Progress now() const { return {guard ? guard->buffersMade() : 0, processCpuMs()}; }
+};
+
+GstEngine::GstEngine(MediaEngineListener& listener, AudioOutput audio) : listener_(listener), audio_(audio) {
+    openingCheck_.setSingleShot(true);
+    openingCheck_.setInterval(kOpeningCheckMs);
+    connect(&openingCheck_, &QTimer::timeout, this, &GstEngine::checkOpening);
+    lostErrorGrace_.setSingleShot(true);
+    lostErrorGrace_.setInterval(kLostErrorGraceMs);
+    connect(&lostErrorGrace_, &QTimer::timeout, this, &GstEngine::errorLost);
+    soundServerAnswer_.setSingleShot(true);
+    soundServerAnswer_.setInterval(kSoundServerAnswerMs);
+    connect(&soundServerAnswer_, &QTimer::timeout, this, &GstEngine::soundServerSilent);
+}
+
+GstEngine::~GstEngine() {
+    close();
+}
+
+void GstEngine::reportSilence() {
+    if (!silentReported_) {
+        silentReported_ = true;
+        listener_.engineSilent();
+    }
+}
+
+bool GstEngine::open(const QByteArray& fileName, QString* reason) {
+    close();
+    QString startFailure;
+    if (!initialise(&startFailure)) {
+        qCDebug(mediaLog, "GStreamer: %s", qPrintable(startFailure));
+        if (reason) {
+            *reason = messages::playbackProblem();
+        }
+        return false;
+    }
+    const int descriptor = openRegularFile(fileName, reason);
+    if (descriptor < 0) {
+        return false;
+    }
+    auto pipeline = std::make_unique<Pipeline>();
+    pipeline->descriptor = descriptor;
+    pipeline->playbin = adopt(gst_element_factory_make("playbin", nullptr));
+    if (!pipeline->playbin) {
+        ::close(descriptor);
+        if (reason) {
+            *reason = messages::decoderMissingNote(QStringLiteral("playbin"));
+        }
+        return false;
+    }
+    fileName_ = fileName;
+    ++generation_;
+    GstElement* playbin = pipeline->playbin.get();
+    pipeline->guard = std::make_unique<SourceGuard>(playbin, descriptor);
+    pipeline->audio = audio_ == AudioOutput::Automatic && !audioFailed_ && !soundServerGaveUp()
+                          ? AudioChoice::System
+                          : AudioChoice::Silent;
+    pipeline->audioSink = makeAudioSink(pipeline->audio);
+    if (pipeline->audio == AudioChoice::Silent) {
+        reportSilence();
+    }
+    pipeline->video = std::make_unique<VideoOutput>(videoBounds_, this, [this](const QImage& frame) {
+        if (pipeline_) {
+            listener_.engineVideoFrame(frame);
+        }
+    });
+    // The source reads through the kernel's name for the descriptor, which reopens the same
+    // file, so it can seek and pull as it does on a file; without /proc it reads the
+    // descriptor itself, in order.
+    const std::string path = descriptorPath(descriptor);
+    QByteArray uri = "fd://" + QByteArray::number(descriptor);
+    if (::access(path.c_str(), R_OK) == 0) {
+        GMemory<gchar> fileUri(gst_filename_to_uri(path.c_str(), nullptr));
+        uri = fileUri ? QByteArray(fileUri.get()) : uri;
+    }
+    // Subtitles and visualisations are not wanted: audio and video only, and the video
+    // sink does its own scaling and conversion.
+    constexpr int kVideo = 0x1, kAudio = 0x2, kNativeVideo = 0x40;
+    g_object_set(playbin, "uri", uri.constData(), "audio-sink", pipeline->audioSink.get(), "flags",
+                 kAudio | kVideo | kNativeVideo, nullptr);
+    if (pipeline->video->sink()) {
+        g_object_set(playbin, "video-sink", pipeline->video->sink(), nullptr);
+    }
+    const quint64 generation = generation_;
+    pipeline->errors = std::make_unique<ErrorCatch>(playbin, [this, generation] {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { errorSeenInside(generation); }, Qt::QueuedConnection);
+    });
+    Bus bus(gst_element_get_bus(playbin));
+    pipeline->bus =
+        std::make_unique<BusWatch>(bus.get(), [this](GstMessage* message) { handleMessage(message); });
+    pipeline->thread = std::make_unique<PipelineThread>(playbin, descriptor);
+    pipeline->progress = pipeline->now();
+    pipeline_ = std::move(pipeline);
+    state_ = EngineState::Opening;
+    wanted_ = EngineState::Paused;
+    ready_ = false;
+    openingCheck_.start();
+    if (pipeline_->audio == AudioChoice::System) {
+        soundServerAnswer_.start();
+    }
+    // Returns at once: the pipeline prerolls on its own threads and reports on the bus.
+    pipeline_->thread->requestState(GST_STATE_PAUSED);
+    return true;
+}
+
+void GstEngine::play() {
+    if (pipeline_) {
+        wanted_ = EngineState::Playing;
+        pipeline_->thread->requestState(GST_STATE_PLAYING);
+    }
+}
+
+void GstEngine::pause() {
+    if (pipeline_) {
+        wanted_ = EngineState::Paused;
+        pipeline_->thread->requestState(GST_STATE_PAUSED);
+    }
+}
+
+void GstEngine::seekToStart() {
+    if (pipeline_) {
+        pipeline_->thread->requestSeekToStart();
+    }
+}
+
+void GstEngine::close() {
+    if (!pipeline_) {
+        return;
+    }
+    ++generation_;
+    openingCheck_.stop();
+    lostErrorGrace_.stop();
+    soundServerAnswer_.stop();
+    std::unique_ptr<Pipeline> pipeline = std::move(pipeline_);
+    // Nothing of the pipeline reaches this engine any more; then its thread tears it down.
+    pipeline->bus.reset();
+    pipeline->video->detach();
+    pipeline->errors.reset();
+    pipeline->thread->keepUntilTeardown(std::move(pipeline->audioSink));
+    pipeline->video.reset();
+    pipeline->guard.reset();
+    pipeline->playbin.reset();
+    pipeline->thread.reset();
+    state_ = EngineState::Closed;
+    wanted_ = EngineState::Closed;
+    ready_ = false;
+}
+
+std::int64_t GstEngine::positionMs() const {
+    gint64 position = 0;
+    if (ready_ && pipeline_ &&
+        gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position > 0) {
+        return position / GST_MSECOND;
+    }
+    return 0;
+}
+
+std::int64_t GstEngine::lengthMs() const {
+    gint64 duration = 0;
+    if (ready_ && pipeline_ &&
+        gst_element_query_duration(pipeline_->playbin.get(), GST_FORMAT_TIME, &duration) && duration > 0) {
+        return duration / GST_MSECOND;
+    }
+    return 0;
+}
+
+bool GstEngine::hasVideo() const {
+    return pipeline_ && pipeline_->video->hasVideo();
+}
+
+void GstEngine::fail(const EngineFailure& failure) {
+    close();
+    listener_.engineError(failure);
+}
+
+void GstEngine::handleMessage(GstMessage* message) {
+    if (!pipeline_) {
+        return;
+    }
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR:
+            handleError(message);
+            break;
+        case GST_MESSAGE_APPLICATION:
+            if (SourceGuard::isRefusal(message)) {
+                qCDebug(mediaLog, "%s: refused %s", fileName_.constData(),
+                        qPrintable(pipeline_->guard->refusedElement()));
+                fail({pipeline_->guard->refusal().value_or(EngineFailure::Kind::ForeignSource), {}});
+            }
+            break;
+        case GST_MESSAGE_ELEMENT:
+            if (SourceGuard::isRedirect(message)) {
+                const GstStructure* structure = gst_message_get_structure(message);
+                const gchar* location = gst_structure_get_string(structure, "new-location");
+                qCDebug(mediaLog, "%s: redirect to %s not followed", fileName_.constData(),
+                        location ? location : "?");
+                fail({EngineFailure::Kind::ForeignSource, {}});
+            } else if (gst_is_missing_plugin_message(message)) {
+                GMemory<gchar> description(gst_missing_plugin_message_get_description(message));
+                const QString missing = QString::fromUtf8(description.get());
+                if (pipeline_->missingDecoder.isEmpty()) {
+                    pipeline_->missingDecoder = missing;
+                }
+                listener_.engineMissingDecoder(missing);
+            }
+            break;
+        case GST_MESSAGE_EOS:
+            handleEndOfStream();
+            break;
+        case GST_MESSAGE_STATE_CHANGED:
+            handleStateChange(message);
+            break;
+        default:
+            break;
+    }
+}
+
+void GstEngine::handleStateChange(GstMessage* message) {
+    GstState oldState, newState, pending;
+    gst_message_parse_state_changed(message, &oldState, &newState, &pending);
+    GstObject* source = GST_MESSAGE_SRC(message);
+    if (pipeline_->audioSink && source == GST_OBJECT(pipeline_->audioSink.get()) &&
+        newState >= GST_STATE_READY) {
+        pipeline_->audioAnswered = true;
+        soundServerAnswer_.stop();
+        return;
+    }
+    if (source != GST_OBJECT(pipeline_->playbin.get())) {
+        return;
+    }
+    if (newState == GST_STATE_PLAYING) {
+        state_ = EngineState::Playing;
+        listener_.engineStarted();
+    } else if (newState == GST_STATE_PAUSED) {
+        state_ = EngineState::Paused;
+        if (!ready_) {
+            becomeReady();
+        }
+    }
+}
+
+void GstEngine::becomeReady() {
+    ready_ = true;
+    openingCheck_.stop();
+    lostErrorGrace_.stop();
+    soundServerAnswer_.stop();
+    if (pipeline_->audio == AudioChoice::System && audioSinkIsFake(pipeline_->audioSink.get())) {
+        reportSilence();
+    }
+    listener_.engineReady();
+}
+
+void GstEngine::handleEndOfStream() {
+    // A file none of whose streams could be decoded ends at once; that is the missing
+    // decoder's failure, not the end of playback.
+    if (!pipeline_->missingDecoder.isEmpty() && !pipeline_->video->hasVideo()) {
+        Pad audioInput(pipeline_->audioSink ? gst_element_get_static_pad(pipeline_->audioSink.get(), "sink")
+                                            : nullptr);
+        if (!audioInput || !gst_pad_has_current_caps(audioInput.get())) {
+            fail({EngineFailure::Kind::MissingDecoder, pipeline_->missingDecoder});
+            return;
+        }
+    }
+    listener_.engineEndOfStream();
+}
+
+void GstEngine::handleError(GstMessage* message) {
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    Error ownedError(error);
+    GMemory<gchar> ownedDebug(debug);
+    qCDebug(mediaLog, "%s: error from %s: %s (%s)", fileName_.constData(),
+            GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), ownedError ? ownedError->message : "",
+            debug ? debug : "");
+    if (const std::optional<EngineFailure::Kind> refused = pipeline_->guard->refusal()) {
+        fail({*refused, {}});
+        return;
+    }
+    const bool fromAudioSink =
+        pipeline_->audioSink &&
+        (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_->audioSink.get()) ||
+         gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(pipeline_->audioSink.get())));
+    if (fromAudioSink && pipeline_->audio == AudioChoice::System) {
+        // A device was found but does not play: go on without sound.
+        audioFailed_ = true;
+        reopenSilently();
+        return;
+    }
+    EngineFailure failure;
+    failure.kind = fromAudioSink ? EngineFailure::Kind::AudioDevice
+                   : ownedError  ? failureKind(ownedError->domain, ownedError->code)
+                                 : EngineFailure::Kind::Other;
+    failure.detail = failure.kind == EngineFailure::Kind::MissingDecoder ? pipeline_->missingDecoder
+                     : ownedError ? QString::fromUtf8(ownedError->message)
+                                  : QString();
+    fail(failure);
+}
+
+void GstEngine::reopenSilently() {
+    const QByteArray fileName = fileName_;
+    const bool playing = wanted_ == EngineState::Playing;
+    QString reason;
+    if (!open(fileName, &reason)) {
+        close();
+        listener_.engineError({EngineFailure::Kind::Unreadable, reason});
+        return;
+    }
+    if (playing) {
+        play();
+    }
+}
+
+void GstEngine::soundServerSilent() {
+    if (!pipeline_ || pipeline_->audioAnswered || pipeline_->audio != AudioChoice::System) {
+        return;
+    }
+    // The sound server took the connection but does not answer: its pipeline is left to
+    // its thread, and this file and every later one play silently.
+    qCDebug(mediaLog, "the audio output did not answer in %d ms: playing silently", kSoundServerAnswerMs);
+    giveUpSoundServer();
+    reopenSilently();
+}
+
+void GstEngine::checkOpening() {
+    if (!pipeline_ || ready_) {
+        return;
+    }
+    // Slow is not broken: as long as the file is being read, decoded or worked on, the
+    // open goes on, and the status can say so.
+    const Progress now = pipeline_->now();
+    const Progress& before = pipeline_->progress;
+    const bool working = now.buffers != before.buffers || now.cpuMs - before.cpuMs >= kOpeningCheckMs / 40;
+    pipeline_->progress = now;
+    if (working) {
+        listener_.engineStillOpening();
+        openingCheck_.start();
+        return;
+    }
+    fail({EngineFailure::Kind::NoResponse, {}});
+}
+
+void GstEngine::errorSeenInside(quint64 generation) {
+    // Most errors reach the bus a moment later; the one a bin swallowed is given a little
+    // time to show up there first.
+    if (pipeline_ && !ready_ && generation == generation_) {
+        lostErrorGrace_.start();
+    }
+}
+
+void GstEngine::errorLost() {
+    if (!pipeline_ || ready_) {
+        return;
+    }
+    if (Message error = pipeline_->errors->takeFirstError()) {
+        handleError(error.get());
+    }
+}
+
+}  // namespace velmira::gst

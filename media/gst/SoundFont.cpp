@@ -1,0 +1,32 @@
+#include "media/SoundFont.h"
+
+#include <gst/gst.h>
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace velmira {
+
+bool soundFontInstalled() {
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const QString& folder : folders) {
+        const QDir fonts(folder + QStringLiteral("/sounds/sf2"));
+        if (!fonts.entryList(QDir::Files | QDir::Readable).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool soundFontIsWhatLacks(const QString& missingDecoder) {
+    if (!missingDecoder.contains(QLatin1String("midi"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    GstElementFactory* synthesiser = gst_element_factory_find("fluiddec");
+    if (synthesiser) {
+        gst_object_unref(synthesiser);
+    }
+    return synthesiser != nullptr;
+}
+
+}  // namespace velmira

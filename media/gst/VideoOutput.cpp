@@ -1,0 +1,160 @@
+#include "media/gst/VideoOutput.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <mutex>
+
+#include "media/MediaEngine.h"
+
+namespace velmira::gst {
+
+struct VideoOutput::Link {
+    std::mutex mutex;
+    Sample sample;
+    bool posted = false;
+    bool attached = true;
+    QObject* receiver = nullptr;
+    std::function<void(const QImage&)> deliver;
+};
+
+namespace {
+
+using Link = VideoOutput::Link;
+
+// A video frame mapped for reading, kept alive for as long as an image shows it.
+struct MappedFrame {
+    Sample sample;
+    GstVideoFrame frame{};
+};
+
+void releaseMappedFrame(void* memory) {
+    auto* mapped = static_cast<MappedFrame*>(memory);
+    gst_video_frame_unmap(&mapped->frame);
+    delete mapped;
+}
+
+void deliverFrame(const std::shared_ptr<Link>& link) {
+    Sample sample;
+    std::function<void(const QImage&)> deliver;
+    {
+        std::lock_guard lock(link->mutex);
+        sample = std::move(link->sample);
+        link->posted = false;
+        if (!link->attached) {
+            return;
+        }
+        deliver = link->deliver;
+    }
+    GstVideoInfo info;
+    GstCaps* caps = sample ? gst_sample_get_caps(sample.get()) : nullptr;
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) {
+        return;
+    }
+    auto* mapped = new MappedFrame{std::move(sample)};
+    if (!gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
+        delete mapped;
+        return;
+    }
+    // The image shows the mapped buffer itself; the buffer goes back when the image goes.
+    const QImage frame(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)),
+                       GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+                       GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32,
+                       &releaseMappedFrame, mapped);
+    deliver(frame);
+}
+
+// On the streaming thread: keep the newest sample, and wake the window thread once for
+// however many arrive before it looks.
+GstFlowReturn newSample(GstElement* sink, gpointer data) {
+    const std::shared_ptr<Link>& link = *static_cast<std::shared_ptr<Link>*>(data);
+    Sample sample(gst_app_sink_pull_sample(GST_APP_SINK(sink)));
+    if (!sample) {
+        return GST_FLOW_OK;
+    }
+    std::lock_guard lock(link->mutex);
+    if (!link->attached) {
+        return GST_FLOW_OK;
+    }
+    link->sample = std::move(sample);
+    if (!link->posted) {
+        link->posted = true;
+        QMetaObject::invokeMethod(
+            link->receiver, [link] { deliverFrame(link); }, Qt::QueuedConnection);
+    }
+    return GST_FLOW_OK;
+}
+
+void releaseLink(gpointer data, GClosure*) {
+    delete static_cast<std::shared_ptr<Link>*>(data);
+}
+
+}  // namespace
+
+VideoOutput::VideoOutput(const QSize& bounds, QObject* receiver, std::function<void(const QImage&)> deliver)
+    : link_(std::make_shared<Link>()) {
+    link_->receiver = receiver;
+    link_->deliver = std::move(deliver);
+    // Frames are first made as small as the display (square pixels, aspect kept, never
+    // larger), then converted to the display's pixel format, so the conversion works on
+    // the small picture and showing a frame is a plain copy. A converter in front lets
+    // through what the scaler takes and converts the rest.
+    Element bin = adopt(gst_bin_new("videoout"));
+    GstElement* budget = gst_element_factory_make("capsfilter", "framebudget");
+    GstElement* front = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* scale = gst_element_factory_make("videoscale", nullptr);
+    GstElement* size = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!bin || !budget || !front || !scale || !size || !convert || !sink) {
+        for (GstElement* element : {budget, front, scale, size, convert, sink}) {
+            if (element) {
+                gst_object_unref(gst_object_ref_sink(element));
+            }
+        }
+        return;
+    }
+    Caps largest(gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1,
+                                     MediaEngine::kFrameSideLimit, "height", GST_TYPE_INT_RANGE, 1,
+                                     MediaEngine::kFrameSideLimit, nullptr));
+    g_object_set(budget, "caps", largest.get(), nullptr);
+    Caps shown(gst_caps_new_simple("video/x-raw", "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+    if (bounds.width() > 0 && bounds.height() > 0) {
+        gst_caps_set_simple(shown.get(), "width", GST_TYPE_INT_RANGE, 1, bounds.width(), "height",
+                            GST_TYPE_INT_RANGE, 1, bounds.height(), nullptr);
+    }
+    g_object_set(size, "caps", shown.get(), nullptr);
+    Caps pixels(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
+    g_object_set(sink, "caps", pixels.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
+                 "enable-last-sample", FALSE, "emit-signals", TRUE, nullptr);
+    g_signal_connect_data(sink, "new-sample", G_CALLBACK(&newSample), new std::shared_ptr<Link>(link_),
+                          &releaseLink, GConnectFlags(0));
+    appSink_ = share(sink);
+    gst_bin_add_many(GST_BIN(bin.get()), budget, front, scale, size, convert, sink, nullptr);
+    gst_element_link_many(budget, front, scale, size, convert, sink, nullptr);
+    Pad input(gst_element_get_static_pad(budget, "sink"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", input.get()));
+    bin_ = std::move(bin);
+}
+
+VideoOutput::~VideoOutput() {
+    detach();
+}
+
+bool VideoOutput::hasVideo() const {
+    if (!appSink_) {
+        return false;
+    }
+    Pad input(gst_element_get_static_pad(appSink_.get(), "sink"));
+    return input && gst_pad_has_current_caps(input.get());
+}
+
+void VideoOutput::detach() {
+    Sample dropped;
+    std::lock_guard lock(link_->mutex);
+    link_->attached = false;
+    dropped = std::move(link_->sample);
+}
+
+}  // namespace velmira::gst

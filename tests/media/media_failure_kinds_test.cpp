@@ -1,0 +1,89 @@
+// What the status line says when GStreamer fails: the kind comes from the error's domain and
+// code alone, and the reason shown is Japanese whatever GStreamer's English says.
+
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include "base/Messages.h"
+#include "media/EngineFactory.h"
+#include "media/FailureText.h"
+#include "media/gst/ErrorKind.h"
+
+namespace velmira::test {
+namespace {
+
+using Kind = EngineFailure::Kind;
+
+TEST(FailureKinds, EachDomainAndCodeHasItsKind) {
+    ASSERT_TRUE(startMedia(nullptr));
+    const struct {
+        GQuark domain;
+        int code;
+        Kind kind;
+    } table[] = {
+        // The file cannot be read.
+        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND, Kind::Unreadable},
+        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, Kind::Unreadable},
+        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, Kind::Unreadable},
+        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK, Kind::Unreadable},
+        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_AUTHORIZED, Kind::Unreadable},
+        // An output device is busy or will not take the sound.
+        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY, Kind::AudioDevice},
+        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_WRITE, Kind::AudioDevice},
+        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_WRITE, Kind::AudioDevice},
+        // Damage, only where a demuxer or decoder says its data is wrong.
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX, Kind::Corrupt},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, Kind::Corrupt},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, Kind::Corrupt},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE, Kind::Corrupt},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_FAILED, Kind::Corrupt},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_TYPE_NOT_FOUND, Kind::UnknownFormat},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_CODEC_NOT_FOUND, Kind::MissingDecoder},
+        {GST_CORE_ERROR, GST_CORE_ERROR_MISSING_PLUGIN, Kind::MissingDecoder},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_DECRYPT, Kind::Encrypted},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_DECRYPT_NOKEY, Kind::Encrypted},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_NOT_IMPLEMENTED, Kind::Unsupported},
+        {GST_CORE_ERROR, GST_CORE_ERROR_NEGOTIATION, Kind::Unsupported},
+        // Nothing about the file itself.
+        {GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, Kind::Other},
+        {GST_CORE_ERROR, GST_CORE_ERROR_THREAD, Kind::Other},
+        {GST_LIBRARY_ERROR, GST_LIBRARY_ERROR_INIT, Kind::Other},
+        {GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NO_SPACE_LEFT, Kind::Other},
+        {GST_STREAM_ERROR, GST_STREAM_ERROR_ENCODE, Kind::Other},
+        {g_quark_from_static_string("some-plugin-error"), 1, Kind::Other},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(int(gst::failureKind(row.domain, row.code)), int(row.kind))
+            << g_quark_to_string(row.domain) << " " << row.code;
+    }
+}
+
+TEST(FailureKinds, TheReasonShownIsJapaneseAndKeepsGstreamersWordsOut) {
+    const QString english = QStringLiteral("Failed to connect: Short read");
+    EXPECT_EQ(failureReason({Kind::Other, english}), QStringLiteral("再生中に問題が起きました"));
+    EXPECT_EQ(failureReason({Kind::Corrupt, english}),
+              QStringLiteral("ファイルが壊れているか、途中で切れています"));
+    EXPECT_EQ(failureReason({Kind::ForeignSource, {}}),
+              QStringLiteral("他のファイルやネットワークを参照する形式のため、再生しません"));
+    EXPECT_EQ(failureReason({Kind::FrameTooLarge, {}}),
+              QStringLiteral("映像の大きさが上限（縦横 8192 画素）を超えています"));
+    EXPECT_EQ(failureReason({Kind::TooManyStreams, {}}),
+              QStringLiteral("トラックの数が上限（64）を超えています"));
+    // A file that stops answering is not called damaged.
+    const QString stalled = failureReason({Kind::NoResponse, {}});
+    EXPECT_FALSE(stalled.contains(QStringLiteral("壊れ"))) << stalled.toStdString();
+    // The missing decoder is named; without a name the reason still reads in Japanese.
+    EXPECT_EQ(failureReason({Kind::MissingDecoder, QStringLiteral("MIDI")}),
+              QStringLiteral("デコーダーがありません: MIDI"));
+    EXPECT_EQ(failureReason({Kind::MissingDecoder, {}}),
+              QStringLiteral("この形式のこの種類には対応していません"));
+    for (Kind kind : {Kind::Unreadable, Kind::UnknownFormat, Kind::Corrupt, Kind::AudioDevice,
+                      Kind::NoResponse, Kind::Other, Kind::ForeignSource, Kind::FrameTooLarge,
+                      Kind::TooManyStreams, Kind::Encrypted, Kind::Unsupported}) {
+        const QString reason = failureReason({kind, english});
+        EXPECT_FALSE(reason.contains(QStringLiteral("Failed"))) << int(kind) << " " << reason.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace velmira::test
