@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "animation/Numeric.h"
+#include "base/Numeric.h"
 
 namespace velmira {
 

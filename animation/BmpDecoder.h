@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "animation/Surface.h"
+#include "base/Surface.h"
 
 namespace velmira {
 

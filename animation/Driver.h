@@ -4,7 +4,7 @@
 #include "animation/EffectTable.h"
 #include "animation/FrameContext.h"
 #include "animation/Random.h"
-#include "animation/Surface.h"
+#include "base/Surface.h"
 
 namespace velmira {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "animation/Surface.h"
+#include "base/Surface.h"
 #include "animation/TitleGeometry.h"
 
 namespace velmira {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "animation/Effects.h"
-#include "animation/Numeric.h"
+#include "base/Numeric.h"
 #include "animation/Raster.h"
 #include "animation/RunGuard.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "animation/Effects.h"
-#include "animation/Numeric.h"
+#include "base/Numeric.h"
 #include "animation/Raster.h"
 #include "animation/RunGuard.h"
 

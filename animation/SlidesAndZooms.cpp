@@ -1,5 +1,5 @@
 #include "animation/Effects.h"
-#include "animation/Numeric.h"
+#include "base/Numeric.h"
 #include "animation/Raster.h"
 #include "animation/RunGuard.h"
 

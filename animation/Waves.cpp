@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "animation/Effects.h"
-#include "animation/Numeric.h"
+#include "base/Numeric.h"
 #include "animation/Raster.h"
 #include "animation/RunGuard.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "app/Form1.h"
+#include "base/FileNames.h"
 #include "controls/FileList.h"
-#include "controls/FileNames.h"
 #include "controls/FolderSnapshot.h"
 
 namespace {

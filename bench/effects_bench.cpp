@@ -10,8 +10,8 @@
 #include <string>
 
 #include "animation/Driver.h"
-#include "animation/Numeric.h"
 #include "animation/Raster.h"
+#include "base/Numeric.h"
 #include "resources/Artwork.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <cstdio>
 
 #include "app/Form1.h"
+#include "base/FileNames.h"
 #include "controls/FileList.h"
-#include "controls/FileNames.h"
 #include "media/PlayerControl.h"
 #include "tools/samples/Samples.h"
 

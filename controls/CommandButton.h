@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "animation/Numeric.h"
+#include "base/Numeric.h"
 
 namespace velmira {
 

@@ -1,13 +1,12 @@
 #include "controls/DriveList.h"
 
-#include <dirent.h>
-
 #include <QStorageInfo>
 #include <algorithm>
-#include <cerrno>
 
-#include "controls/FileNames.h"
-#include "controls/Messages.h"
+#include "base/FileNames.h"
+#include "base/Messages.h"
+#include "base/SystemErrors.h"
+#include "controls/OpenFolder.h"
 
 namespace velmira {
 
@@ -100,10 +99,9 @@ void DriveList::setDrive(const QString& rootPath) {
         failure = messages::driveNotMounted(displayFileName(rootPath));
     } else {
         const QString folder = folderOf(rootPath);
-        if (DIR* dir = opendir(encodeFileName(folder).constData())) {
-            closedir(dir);
-        } else {
-            failure = messages::folderUnreadable(displayFileName(folder), failureReason(errno));
+        if (const OpenFolder dir(folder); !dir.isOpen()) {
+            failure = messages::folderUnreadable(displayFileName(folder),
+                                                 systemReason(dir.error(), ReadTarget::Folder));
         }
     }
     if (!failure.isEmpty()) {

@@ -4,10 +4,11 @@
 #include <QKeyEvent>
 #include <numeric>
 
-#include "controls/FileNames.h"
-#include "controls/FolderList.h"
+#include "base/FileNames.h"
+#include "base/Messages.h"
+#include "base/SystemErrors.h"
 #include "controls/FolderSnapshot.h"
-#include "controls/Messages.h"
+#include "controls/ListNotice.h"
 #include "controls/Wildcards.h"
 
 namespace velmira {
@@ -84,7 +85,7 @@ void FileList::setPattern(const QString& pattern) {
 }
 
 void FileList::reportFailure(const QString& path, int error) {
-    notice_->showText(messages::folderUnreadable(shownPath(path), failureReason(error)));
+    notice_->showText(messages::folderUnreadable(shownPath(path), systemReason(error, ReadTarget::Folder)));
 }
 
 void FileList::refill() {

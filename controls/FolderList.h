@@ -2,36 +2,10 @@
 
 #include <QListView>
 
-class QAbstractScrollArea;
-
 namespace velmira {
 
-// A short message laid over the foot of a list, telling the user why the list could not follow
-// the last request. It stays until the list next reads its folder, and blocks nothing. Long
-// paths break anywhere, so the whole message shows in a narrow list.
-class ListNotice : public QWidget {
-    Q_OBJECT
-public:
-    explicit ListNotice(QAbstractScrollArea* list);
-
-    QString text() const { return text_; }
-    void showText(const QString& text);
-    void clearText();
-    // Whether the whole text shows in the room the list gives it.
-    bool showsWholeText() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void place();
-
-    QAbstractScrollArea* list_;
-    QString text_;
-};
-
 class FolderListModel;
+class ListNotice;
 
 // The folders of a path: its ancestors from the root, then its subfolders sorted by name. A
 // single click highlights an entry; a double-click or Enter opens it. changed() is raised at

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "controls/FileNames.h"
+#include "base/FileNames.h"
+#include "controls/OpenFolder.h"
 #include "controls/Wildcards.h"
 
 namespace velmira {
@@ -204,18 +205,18 @@ std::shared_ptr<const FolderSnapshot> FolderSnapshot::of(const QString& path, in
 
 std::shared_ptr<const FolderSnapshot> FolderSnapshot::read(const QString& path, const FolderStamp& stamp,
                                                            int& error) {
-    DIR* dir = opendir(encodeFileName(path).constData());
-    if (!dir) {
-        error = errno;
+    const OpenFolder dir(path);
+    if (!dir.isOpen()) {
+        error = dir.error();
         return nullptr;
     }
     auto reading = std::make_shared<FolderSnapshot>();
     reading->path_ = path;
     reading->stamp_ = stamp;
     reading->settled_ = std::time(nullptr) - stamp.modified.tv_sec > kSettleSeconds;
-    const int descriptor = dirfd(dir);
+    const int descriptor = dirfd(dir.get());
     errno = 0;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = readdir(dir.get())) {
         if (entry->d_name[0] == '.') {
             errno = 0;
             continue;
@@ -239,7 +240,6 @@ std::shared_ptr<const FolderSnapshot> FolderSnapshot::read(const QString& path, 
     }
     // A folder that goes away while it is read (a volume pulled out) ends readdir with an error.
     error = errno;
-    closedir(dir);
     if (error != 0) {
         return nullptr;
     }

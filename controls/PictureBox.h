@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "animation/Surface.h"
+#include "base/Surface.h"
 
 namespace velmira {
 

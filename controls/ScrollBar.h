@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "animation/Numeric.h"
+#include "base/Numeric.h"
 
 namespace velmira {
 

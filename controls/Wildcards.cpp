@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controls/FileNames.h"
+#include "base/FileNames.h"
 
 namespace velmira {
 

@@ -1,6 +1,6 @@
 #include "media/FailureText.h"
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
 #include "media/MediaEngine.h"
 
 namespace velmira {

@@ -4,9 +4,9 @@
 #include <array>
 #include <utility>
 
-#include "animation/Numeric.h"
+#include "base/FileNames.h"
+#include "base/Numeric.h"
 #include "controls/FileList.h"
-#include "controls/FileNames.h"
 #include "controls/PictureBox.h"
 #include "controls/ScrollBar.h"
 #include "media/PlayerControl.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "animation/Numeric.h"
+#include "base/Numeric.h"
 
 namespace velmira {
 

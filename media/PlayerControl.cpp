@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "controls/FileNames.h"
-#include "controls/Messages.h"
+#include "base/FileNames.h"
+#include "base/Messages.h"
 #include "controls/PictureBox.h"
 #include "media/ContentType.h"
 #include "media/DeviceType.h"

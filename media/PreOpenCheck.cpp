@@ -1,11 +1,13 @@
 #include "media/PreOpenCheck.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
+#include "base/SystemErrors.h"
 #include "media/DeviceType.h"
 
 namespace velmira {
@@ -55,10 +57,11 @@ std::optional<FileMessage> preOpenRefusal(const PreOpenInput& input) {
 FileFacts lookAtFile(const QByteArray& fileName) {
     struct stat info {};
     if (stat(fileName.constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
             return {FileFacts::Kind::Missing, {}};
         }
-        return {FileFacts::Kind::Unreadable, QString::fromLocal8Bit(std::strerror(errno))};
+        return {FileFacts::Kind::Unreadable, systemReason(error, ReadTarget::File)};
     }
     if (S_ISDIR(info.st_mode)) {
         return {FileFacts::Kind::Folder, {}};
@@ -66,6 +69,14 @@ FileFacts lookAtFile(const QByteArray& fileName) {
     if (!S_ISREG(info.st_mode)) {
         return {FileFacts::Kind::NotRegular, {}};
     }
+    // stat needs no right to read the file itself: a file of mode 000 is refused here, with
+    // the reason, rather than when its contents are looked at. Not blocking, in case the file
+    // was swapped for a pipe since.
+    const int descriptor = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
+        return {FileFacts::Kind::Unreadable, systemReason(errno, ReadTarget::File)};
+    }
+    ::close(descriptor);
     return {FileFacts::Kind::Regular, {}};
 }
 

@@ -16,7 +16,7 @@ using FileMessage = std::function<QString(const QString& file)>;
 struct FileFacts {
     enum class Kind { Missing, Unreadable, Folder, NotRegular, Regular };
     Kind kind = Kind::Missing;
-    QString reason;  // the system's words when Unreadable
+    QString reason;  // why, in the user's words, when Unreadable
 };
 
 struct PreOpenInput {
@@ -30,7 +30,8 @@ struct PreOpenInput {
 // not. The name itself is checked by the caller (an empty one never gets this far).
 std::optional<FileMessage> preOpenRefusal(const PreOpenInput& input);
 
-// The facts for a file by its bytes, from stat() (and nothing else).
+// The facts for a file by its bytes, from stat() and, for a regular file, whether it opens for
+// reading (nothing of it is read).
 FileFacts lookAtFile(const QByteArray& fileName);
 
 }  // namespace velmira

@@ -20,11 +20,13 @@ enum class LoadFailure {
     TooComplex,   // decoding would take far more work than any real picture of its size
 };
 
-// A loaded picture, or why there is none. The size is known whenever the header could be read.
+// A loaded picture, or why there is none. The size is known whenever the header could be read;
+// the error is the errno when the file could not be opened, and 0 otherwise.
 struct LoadedPicture {
     QImage picture;
     LoadFailure failure = LoadFailure::None;
     QSize size;
+    int error = 0;
 };
 
 }  // namespace velmira

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <limits>
 
-#include "controls/FileNames.h"
+#include "base/FileNames.h"
+#include "base/SystemErrors.h"
 #include "viewer/BitmapDecoder.h"
 #include "viewer/FileBytes.h"
 #include "viewer/FormatChecks.h"
@@ -36,21 +37,26 @@ private:
     int descriptor_;
 };
 
-LoadFailure openFailure(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return LoadFailure::Missing;
-        case EACCES:
-        case EPERM:
-            return LoadFailure::NoAccess;
-        default:
-            return LoadFailure::ReadError;
-    }
-}
-
 LoadedPicture failed(LoadFailure failure, QSize size = {}) {
     return {QImage(), failure, size};
+}
+
+LoadedPicture openFailed(int error) {
+    LoadFailure failure = LoadFailure::ReadError;
+    switch (systemFailure(error)) {
+        case SystemFailure::Missing:
+        case SystemFailure::NotAFolder:
+            failure = LoadFailure::Missing;
+            break;
+        case SystemFailure::NoAccess:
+            failure = LoadFailure::NoAccess;
+            break;
+        default:
+            break;
+    }
+    LoadedPicture refused = failed(failure);
+    refused.error = error;
+    return refused;
 }
 
 bool tooLarge(QSize size, std::int64_t limit) {
@@ -119,7 +125,7 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled) {
     // Not blocking: a pipe or a device under a picture's name must not hang the window.
     const Descriptor file(::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {
-        return failed(openFailure(errno));
+        return openFailed(errno);
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {

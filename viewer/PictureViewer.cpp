@@ -3,11 +3,12 @@
 #include <QAccessible>
 #include <QLabel>
 
-#include "animation/Numeric.h"
+#include "base/FileNames.h"
+#include "base/Messages.h"
+#include "base/Numeric.h"
+#include "base/SystemErrors.h"
 #include "controls/FileList.h"
-#include "controls/FileNames.h"
-#include "controls/FolderList.h"
-#include "controls/Messages.h"
+#include "controls/ListNotice.h"
 #include "controls/PictureBox.h"
 #include "controls/ScrollBar.h"
 #include "viewer/PictureLoader.h"
@@ -117,6 +118,16 @@ QString failureMessage(const QString& fullName, const LoadedPicture& loaded) {
     }
 }
 
+namespace {
+
+// A file that would not open says why, in the words of every failed system call; one that
+// failed part way cannot say more than the failure's kind.
+QString openReason(const LoadedPicture& loaded, const QString& otherwise) {
+    return loaded.error != 0 ? systemReason(loaded.error, ReadTarget::File) : otherwise;
+}
+
+}  // namespace
+
 QString failureReason(const LoadedPicture& loaded) {
     QString reason;
     switch (loaded.failure) {
@@ -125,16 +136,16 @@ QString failureReason(const LoadedPicture& loaded) {
         case LoadFailure::NoSelection:
             return messages::noPictureSelected();
         case LoadFailure::Missing:
-            reason = messages::pictureMissing();
+            reason = openReason(loaded, messages::pictureMissing());
             break;
         case LoadFailure::NoAccess:
-            reason = messages::pictureNoAccess();
+            reason = openReason(loaded, messages::pictureNoAccess());
             break;
         case LoadFailure::NotAFile:
             reason = messages::pictureNotAFile();
             break;
         case LoadFailure::ReadError:
-            reason = messages::pictureReadError();
+            reason = openReason(loaded, messages::pictureReadError());
             break;
         case LoadFailure::NotAPicture:
             reason = messages::notAPicture();

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
+#include "base/SystemErrors.h"
 #include "media/ContentType.h"
 #include "media/gst/GstHandles.h"
 #include "media/gst/Runtime.h"
@@ -20,7 +20,7 @@ ContentProbe probeContents(const QByteArray& fileName) {
     const int file = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file < 0) {
         probe.result = ContentProbe::Result::Unreadable;
-        probe.reason = QString::fromLocal8Bit(std::strerror(errno));
+        probe.reason = systemReason(errno, ReadTarget::File);
         return probe;
     }
     struct stat info {};
@@ -39,7 +39,7 @@ ContentProbe probeContents(const QByteArray& fileName) {
     ::close(file);
     if (size < 0) {
         probe.result = ContentProbe::Result::Unreadable;
-        probe.reason = QString::fromLocal8Bit(std::strerror(error));
+        probe.reason = systemReason(error, ReadTarget::File);
         return probe;
     }
     if (size == 0) {

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
 #include "media/gst/AudioSink.h"
 #include "media/gst/BusWatch.h"
 #include "media/gst/ErrorKind.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "animation/Raster.h"
-#include "animation/Surface.h"
+#include "base/Surface.h"
 #include "tests/fuzz/CopyCase.h"
 
 namespace velmira::fuzz {

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <tuple>
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
 #include "media/EngineFactory.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/TestSupport.h"

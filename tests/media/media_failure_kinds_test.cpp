@@ -4,7 +4,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
 #include "media/EngineFactory.h"
 #include "media/FailureText.h"
 #include "media/gst/ErrorKind.h"

@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
 #include "media/DeviceType.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/TestSupport.h"

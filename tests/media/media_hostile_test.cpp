@@ -20,7 +20,7 @@
 #include <functional>
 #include <thread>
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
 #include "media/EngineFactory.h"
 #include "media/MediaEngine.h"
 #include "tests/media/media_fixtures.h"

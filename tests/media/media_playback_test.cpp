@@ -4,8 +4,8 @@
 
 #include <QFile>
 
-#include "controls/FileNames.h"
-#include "controls/Messages.h"
+#include "base/FileNames.h"
+#include "base/Messages.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/TestSupport.h"
 

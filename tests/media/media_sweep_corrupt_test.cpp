@@ -19,7 +19,7 @@
 #include <set>
 #include <vector>
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
 #include "media/Playback.h"
 #include "tests/media/media_fixtures.h"
 

@@ -7,10 +7,10 @@
 #include <QToolButton>
 
 #include "app/Form1.h"
+#include "base/Messages.h"
 #include "controls/CommandButton.h"
-#include "controls/PictureBox.h"
 #include "controls/FileList.h"
-#include "controls/Messages.h"
+#include "controls/PictureBox.h"
 #include "controls/ScrollBar.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/TestSupport.h"

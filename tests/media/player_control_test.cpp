@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "controls/Messages.h"
+#include "base/Messages.h"
 #include "media/PreOpenCheck.h"
 #include "media/StatusLine.h"
 #include "media/TransportBar.h"

@@ -1,10 +1,11 @@
-#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QTest>
+
 #include "app/Form1.h"
+#include "base/Messages.h"
 #include "controls/CommandButton.h"
-#include "controls/Messages.h"
 #include "controls/PictureBox.h"
 #include "media/PlayerControl.h"
 #include "tests/support/TestSupport.h"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "animation/Surface.h"
+#include "base/Surface.h"
 
 namespace velmira::test {
 

@@ -4,7 +4,7 @@
 
 #include "animation/Driver.h"
 #include "animation/Raster.h"
-#include "animation/Surface.h"
+#include "base/Surface.h"
 #include "resources/Artwork.h"
 
 namespace velmira {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "animation/Numeric.h"
+#include "base/Numeric.h"
 
 namespace velmira {
 namespace {

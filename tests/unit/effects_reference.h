@@ -12,7 +12,7 @@
 
 #include "animation/Driver.h"
 #include "animation/Raster.h"
-#include "animation/Surface.h"
+#include "base/Surface.h"
 #include "tests/support/TestSupport.h"
 
 namespace velmira::test {

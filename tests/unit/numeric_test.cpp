@@ -1,6 +1,7 @@
+#include "base/Numeric.h"
+
 #include <gtest/gtest.h>
 
-#include "animation/Numeric.h"
 #include "animation/Random.h"
 
 namespace velmira {

@@ -16,8 +16,8 @@
 #include <ostream>
 #include <string>
 
+#include "base/FileNames.h"
 #include "controls/FileList.h"
-#include "controls/FileNames.h"
 #include "tests/support/TestSupport.h"
 
 namespace velmira::test {

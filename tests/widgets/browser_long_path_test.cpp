@@ -10,6 +10,7 @@
 #include "app/Form1.h"
 #include "controls/FileList.h"
 #include "controls/FolderList.h"
+#include "controls/ListNotice.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgets/browser_fixture.h"
 

@@ -7,8 +7,8 @@
 
 #include <random>
 
-#include "controls/FileNames.h"
-#include "controls/Messages.h"
+#include "base/FileNames.h"
+#include "base/Messages.h"
 #include "tests/widgets/viewer_window.h"
 #include "viewer/JpegDecoder.h"
 #include "viewer/PictureLoader.h"

@@ -6,8 +6,8 @@
 
 #include <QElapsedTimer>
 
-#include "controls/FileNames.h"
-#include "controls/Messages.h"
+#include "base/FileNames.h"
+#include "base/Messages.h"
 #include "tests/widgets/viewer_jpeg_fixtures.h"
 #include "tests/widgets/viewer_window.h"
 

@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "controls/FileNames.h"
-#include "controls/Messages.h"
+#include "base/FileNames.h"
+#include "base/Messages.h"
 #include "tests/widgets/viewer_window.h"
 #include "viewer/PictureLoader.h"
 

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "controls/FileNames.h"
-#include "controls/Messages.h"
+#include "base/FileNames.h"
+#include "base/Messages.h"
 #include "tests/widgets/viewer_window.h"
 
 namespace velmira::test {

@@ -22,9 +22,6 @@ QString shownPath(const QString& path);
 // The program's current working folder, with its bytes kept as decodeFileName does.
 QString currentWorkingFolder();
 
-// Why a folder could not be read, for the user, from the errno of the failure.
-QString failureReason(int error);
-
 // Joins a folder and a name with "/": one trailing "/" of the folder is dropped first.
 QString joinPath(const QString& folder, const QString& name);
 

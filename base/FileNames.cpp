@@ -1,12 +1,10 @@
-#include "controls/FileNames.h"
+#include "base/FileNames.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
-
-#include "controls/Messages.h"
+#include <vector>
 
 namespace velmira {
 
@@ -143,34 +141,6 @@ QString currentWorkingFolder() {
         buffer.resize(buffer.size() * 2);
     }
     return decodeFileName(QByteArray(buffer.data()));
-}
-
-QString failureReason(int error) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return messages::accessDenied();
-        case ENOENT:
-            return messages::folderMissing();
-        case ENOTDIR:
-            return messages::notAFolder();
-        case ELOOP:
-            return messages::linkLoop();
-        case ENAMETOOLONG:
-            return messages::nameTooLong();
-        case ENOMEDIUM:
-            return messages::noMedium();
-        case ENOTCONN:
-        case ESTALE:
-        case EHOSTDOWN:
-        case EHOSTUNREACH:
-        case ETIMEDOUT:
-            return messages::volumeUnreachable();
-        case EIO:
-            return messages::inputOutputError();
-        default:
-            return messages::otherFailure(error, QString::fromLocal8Bit(std::strerror(error)));
-    }
 }
 
 }  // namespace velmira

@@ -1,4 +1,4 @@
-#include "animation/Surface.h"
+#include "base/Surface.h"
 
 #include <algorithm>
 #include <cstring>

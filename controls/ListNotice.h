@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QAbstractScrollArea;
+
+namespace velmira {
+
+// A short message laid over the foot of a list, telling the user why the list could not follow
+// the last request: a folder or a file list that could not read its folder, a file list whose
+// picture could not be shown. It stays until the list next reads its folder, and blocks
+// nothing. Long paths break anywhere, so the whole message shows in a narrow list.
+class ListNotice : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListNotice(QAbstractScrollArea* list);
+
+    QString text() const { return text_; }
+    void showText(const QString& text);
+    void clearText();
+    // Whether the whole text shows in the room the list gives it.
+    bool showsWholeText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+
+    QAbstractScrollArea* list_;
+    QString text_;
+};
+
+}  // namespace velmira
