@@ -13,6 +13,7 @@
 
 #include "tests/e2e/Desktop.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Wait.h"
 #include "tools/samples/Samples.h"
 
 namespace velmira::e2e {
@@ -47,12 +48,9 @@ TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
     test::TempFolder folder;
     ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
     const std::string pictures = folder.path() + "/pictures";
-    {
-        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
-        ASSERT_GT(bytes.size(), 100u);
-        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
-    }
+    const std::string good = test::readText(pictures + "/pattern.jpg");
+    ASSERT_GT(good.size(), 100u);
+    ASSERT_TRUE(test::writeFile(pictures + "/broken.jpg", good.substr(0, good.size() / 3)));
     const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/PictureNotice";
     std::filesystem::create_directories(artifacts);
 
@@ -147,34 +145,15 @@ for i in range(desktop.childCount):
         walk(application, 0)
 )";
 
-std::string readAll(const std::string& path) {
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-template <typename Check>
-bool waitUntil(Check check, int timeoutMs = 10000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
 TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     Desktop desktop;
     ASSERT_TRUE(desktop.ready()) << "no X server could be started";
     test::TempFolder folder;
     ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
     const std::string pictures = folder.path() + "/pictures";
-    {
-        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
-        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
-    }
+    const std::string good = test::readText(pictures + "/pattern.jpg");
+    ASSERT_FALSE(good.empty());
+    ASSERT_TRUE(test::writeFile(pictures + "/broken.jpg", good.substr(0, good.size() / 3)));
     const std::string bus = folder.path() + "/session-bus";
     std::ofstream(folder.path() + "/listen.py") << kListener;
     std::ofstream(folder.path() + "/tree.py") << kTree;
@@ -183,7 +162,7 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     // a screen reader is there.
     Process sessionBus({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, folder.path(),
                        desktop.environment());
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(bus); })) << "dbus-daemon did not start";
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(bus); })) << "dbus-daemon did not start";
     std::vector<std::string> environment = desktop.environment();
     environment.insert(environment.end(),
                        {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
@@ -193,8 +172,8 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     Process listener({"sh", "-c", "exec /usr/bin/python3 listen.py > heard.txt 2>&1"}, folder.path(),
                      environment);
     const std::string heard = folder.path() + "/heard.txt";
-    ASSERT_TRUE(waitUntil([&] { return readAll(heard).find("listening") != std::string::npos; }))
-        << "the screen reader's stand-in did not start: " << readAll(heard);
+    ASSERT_TRUE(test::waitUntil([&] { return test::readText(heard).find("listening") != std::string::npos; }))
+        << "the screen reader's stand-in did not start: " << test::readText(heard);
     Process program({VELMIRA_BINARY}, folder.path(), environment);
     const auto place = desktop.waitForWindow("^Velmira$");
     ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
@@ -210,9 +189,9 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     clickAt(200, 560);  // broken.jpg
 
-    EXPECT_TRUE(waitUntil([&] { return readAll(heard).find(kBrokenNotice) != std::string::npos; }))
+    EXPECT_TRUE(test::waitUntil([&] { return test::readText(heard).find(kBrokenNotice) != std::string::npos; }))
         << "no change of a name or description carried the notice; heard:\n"
-        << readAll(heard);
+        << test::readText(heard);
     const std::string tree = capture({"/usr/bin/python3", folder.path() + "/tree.py"}, environment);
     EXPECT_NE(tree.find(std::string("list '画像のファイル' '") + kBrokenNotice + "'"), std::string::npos)
         << "the picture file list should describe the notice; the tree:\n"

@@ -14,6 +14,7 @@
 
 #include "resources/Artwork.h"
 #include "tests/e2e/Desktop.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/TestSupport.h"
 #include "tools/samples/Samples.h"
 
@@ -104,16 +105,7 @@ protected:
     void clickAt(int x, int y) { desktop.click(window.x + x, window.y + y); }
 
     // The program's peak resident memory so far, from the kernel's record of it.
-    long peakMemoryKilobytes() const {
-        std::ifstream status("/proc/" + std::to_string(program->pid()) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("VmHWM:", 0) == 0) {
-                return std::atol(line.c_str() + 6);
-            }
-        }
-        return -1;
-    }
+    long peakMemoryKilobytes() const { return test::peakResidentKilobytes(program->pid()); }
 
     // Types the first letters of a list entry to find it. A list joins letters typed within
     // the toolkit's keyboard interval (400 ms) into one search, so the last search must be
@@ -291,12 +283,10 @@ TEST_F(Walk, TypicalUse) {
 TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
     const std::string media = folder.path() + "/media";
     const std::string pictures = folder.path() + "/pictures";
-    {
-        std::ofstream(media + "/bad.avi") << "this is a text file, not a video\n";
-        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
-        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
-    }
+    ASSERT_TRUE(test::writeFile(media + "/bad.avi", "this is a text file, not a video\n"));
+    const std::string good = test::readText(pictures + "/pattern.jpg");
+    ASSERT_FALSE(good.empty());
+    ASSERT_TRUE(test::writeFile(pictures + "/broken.jpg", good.substr(0, good.size() / 3)));
     std::filesystem::create_directory(folder.path() + "/secret");
     std::filesystem::permissions(folder.path() + "/secret", std::filesystem::perms::none);
     startProgram();

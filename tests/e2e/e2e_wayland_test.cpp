@@ -29,13 +29,6 @@ void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The rectangle of the rows that hold a long run of pure black, bounding those runs: the
 // window's client area, and not the black of the compositor's small icons.
 struct Box {
@@ -117,7 +110,7 @@ protected:
         }
         if (!compositor->running()) {
             GTEST_SKIP() << "weston could not start on this machine (is the package weston installed?): "
-                         << readText(folder.file("weston.log"));
+                         << test::readText(folder.file("weston.log"));
         }
         // The socket comes before the compositor has its outputs and its screenshooter: it is
         // ready once a screenshot can be taken.
@@ -129,7 +122,7 @@ protected:
             }
         }
         ASSERT_TRUE(ready) << "weston started but took no screenshot: "
-                           << readText(folder.file("weston.log"));
+                           << test::readText(folder.file("weston.log"));
     }
 
     // What a Wayland client needs, and nothing of an X server to fall back to.
@@ -240,7 +233,7 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
     const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/Wayland";
     std::filesystem::create_directories(artifacts);
     screen.save(QString::fromStdString(artifacts + "/window.png"));
-    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << readText(errors);
+    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << test::readText(errors);
     ASSERT_EQ(box.width, kWindowWidth) << "no window of the opening size on the screen (" << artifacts << ")";
     ASSERT_EQ(box.height, kWindowHeight);
 
@@ -251,7 +244,7 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
 
     // A second later it is still there and still running: it keeps answering the compositor.
     sleepMs(1000);
-    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << readText(errors);
+    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << test::readText(errors);
     const Box later = blackBox(screenshot());
     EXPECT_EQ(later.left, box.left);
     EXPECT_EQ(later.width, kWindowWidth);
@@ -274,7 +267,7 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
         << "the windows a screen reader finds: " << testing::PrintToString(windows);
     EXPECT_EQ(std::count(controls.begin(), controls.end(), "CLICK HERE"), 1)
         << "the controls of the window: " << testing::PrintToString(controls);
-    EXPECT_TRUE(program.running()) << readText(errors);
+    EXPECT_TRUE(program.running()) << test::readText(errors);
 }
 
 }  // namespace

@@ -13,16 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace velmira::test {
 
 inline void putLittle(QByteArray& bytes, std::uint32_t value, int count) {
     for (int i = 0; i < count; ++i) {
         bytes.append(char((value >> (8 * i)) & 0xFF));
     }
-}
-
-inline void writeFile(const std::string& path, const QByteArray& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
 }
 
 // A picture whose top half is `top` and bottom half `rest`.
