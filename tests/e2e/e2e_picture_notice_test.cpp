@@ -21,6 +21,8 @@ namespace {
 
 // The picture file list at the opening size, in window coordinates.
 constexpr int kListX = 152, kListY = 552, kListWidth = 169, kListHeight = 171;
+// The picture folder list beside it.
+constexpr int kFoldersX = 0, kFoldersY = 576, kFoldersWidth = 153, kFoldersHeight = 123;
 // The notice: yellow text on a dark red ground.
 constexpr std::uint32_t kNoticeGround = 0x601010;
 
@@ -40,6 +42,46 @@ NoticePixels noticePixels(const Screenshot& shot, const WindowPlace& window) {
         }
     }
     return found;
+}
+
+int changedPixels(const Screenshot& a, const Screenshot& b, const WindowPlace& window, int left, int top,
+                  int width, int height) {
+    int changed = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            changed += a.pixel(window.x + x, window.y + y) != b.pixel(window.x + x, window.y + y) ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+// Waits until the screen differs from `before` in more than `least` pixels of the rectangle.
+bool waitForChange(Desktop& desktop, const Screenshot& before, const WindowPlace& window, int left, int top,
+                   int width, int height, int least) {
+    return test::waitUntil(
+        [&] { return changedPixels(before, desktop.grab(), window, left, top, width, height) > least; }, 10000,
+        50);
+}
+
+// CLICK HERE opens the panel; then the picture pane's folder list opens "pictures", whose
+// first file is broken.jpg. Each step starts once the screen shows the one before it.
+void openThePictures(Desktop& desktop, const WindowPlace& window) {
+    const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
+    const Screenshot closed = desktop.grab();
+    clickAt(24, 504);
+    EXPECT_TRUE(waitForChange(desktop, closed, window, kFoldersX, kFoldersY, kFoldersWidth, kFoldersHeight,
+                              kFoldersWidth * kFoldersHeight / 2))
+        << "the panel's picture folder list never showed";
+    const Screenshot open = desktop.grab();
+    clickAt(20, 590);
+    // The click moves the folder list's selection; should it already stand there, the
+    // typing that follows still reaches the list, which has the focus from the click.
+    waitForChange(desktop, open, window, kFoldersX, kFoldersY, kFoldersWidth, kFoldersHeight, 20);
+    const Screenshot chosen = desktop.grab();
+    desktop.type("pictures");
+    desktop.key("Return");
+    EXPECT_TRUE(waitForChange(desktop, chosen, window, kListX, kListY, kListWidth, kListHeight, 20))
+        << "the picture file list never showed the folder \"pictures\"";
 }
 
 TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
@@ -74,24 +116,14 @@ TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
     ASSERT_EQ(window.height, 725);
 
     const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
+    // Takes screenshots until one passes the check, or the time is up; gives the last one.
     const auto waitFor = [&](auto check) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        Screenshot shot = desktop.grab();
-        while (!check(shot) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            shot = desktop.grab();
-        }
+        Screenshot shot;
+        test::waitUntil([&] { return check(shot = desktop.grab()); }, 10000, 100);
         return shot;
     };
 
-    clickAt(24, 504);  // CLICK HERE opens the panel
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    // The picture pane's folder list: open "pictures"; its first file is broken.jpg.
-    clickAt(20, 590);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    desktop.type("pictures");
-    desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    openThePictures(desktop, window);
     const Screenshot before = desktop.grab();
     EXPECT_EQ(noticePixels(before, window).ground, 0) << "no notice before the click";
 
@@ -180,13 +212,7 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     const WindowPlace window = *place;
     const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
 
-    clickAt(24, 504);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    clickAt(20, 590);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    desktop.type("pictures");
-    desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    openThePictures(desktop, window);
     clickAt(200, 560);  // broken.jpg
 
     EXPECT_TRUE(test::waitUntil([&] { return test::readText(heard).find(kBrokenNotice) != std::string::npos; }))

@@ -16,6 +16,7 @@
 #include "tests/e2e/Desktop.h"
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Wait.h"
 #include "tools/samples/Samples.h"
 
 namespace velmira::e2e {
@@ -72,12 +73,8 @@ protected:
     // Takes screenshots until one passes the check, or the time is up; keeps the last one.
     template <typename Check>
     Screenshot waitForScreen(const std::string& name, Check check, int timeoutMs = 10000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        Screenshot shot = desktop.grab();
-        while (!check(shot) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            shot = desktop.grab();
-        }
+        Screenshot shot;
+        test::waitUntil([&] { return check(shot = desktop.grab()); }, timeoutMs, 100);
         if (shot.valid()) {
             shot.save(artifacts + "/" + std::to_string(++shots) + "-" + name + ".png");
         }
@@ -118,13 +115,15 @@ protected:
     // Maximises the window and waits until the window manager has done it.
     void maximise() {
         desktop.maximise(window.id);
-        for (int i = 0; i < 100; ++i) {
-            if (auto place = desktop.window("^Velmira$"); place && place->width > 1000) {
-                window = *place;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        test::waitUntil(
+            [&] {
+                const auto place = desktop.window("^Velmira$");
+                if (place && place->width > 1000) {
+                    window = *place;
+                }
+                return place && place->width > 1000;
+            },
+            5000, 50);
     }
 
     // Pixels that differ between two screenshots in a rectangle of the window.
@@ -187,8 +186,9 @@ TEST_F(Walk, TypicalUse) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(window.width, 379);
     EXPECT_EQ(window.height, 725);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Screenshot start = shoot("start-up");
+    const Screenshot start = waitForScreen("start-up", [&](const Screenshot& shot) {
+        return litPixels(shot, kButtonX, kButtonY, kButtonSize, kButtonSize) == 0 && litPixels(shot, 0, 0, 0, 0) > 200;
+    });
     EXPECT_EQ(litPixels(start, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
         << "the window should be black apart from the button \"CLICK HERE\"";
     EXPECT_GT(litPixels(start, 0, 0, 0, 0), 200) << "the button \"CLICK HERE\" should show";
@@ -329,10 +329,13 @@ TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
     // A truncated JPEG: the viewer frame shows a message; the next picture shows.
     maximise();
     clickAt(20, 590);
+    const Screenshot folders = desktop.grab();
     typeToFind("pictures");
     desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Screenshot before = shoot("pictures-listed");
+    // The picture file list refilled from "pictures".
+    const Screenshot before = waitForScreen("pictures-listed", [&](const Screenshot& shot) {
+        return changedPixels(folders, shot, 152, 552, 169, 171) > 20;
+    });
     clickAt(200, 560);  // the first entry: broken.jpg
     const Screenshot message = waitForScreen("broken-picture", [&](const Screenshot& shot) {
         return changedPixels(before, shot, 330, 10, 670, 680) > 100;

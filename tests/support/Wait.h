@@ -20,10 +20,4 @@ bool waitUntil(Check check, int timeoutMs = 10000, int pollMs = 20) {
     return true;
 }
 
-// Lets a fixed time go by, for what no condition can be seen of (a toolkit's keyboard
-// interval running out).
-inline void letTimePass(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 }  // namespace velmira::test
