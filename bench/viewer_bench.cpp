@@ -36,6 +36,7 @@
 #include "controls/FileList.h"
 #include "controls/PictureBox.h"
 #include "tests/support/Files.h"
+#include "tests/widgets/viewer_fixtures.h"
 #include "tests/widgets/viewer_jpeg_fixtures.h"
 #include "viewer/PictureViewer.h"
 
@@ -112,21 +113,6 @@ bool writeGif(const QImage& picture, const QString& path) {
     return written;
 }
 
-// The header of a PNG (IHDR) or MNG (MHDR) claiming the size given, and nothing after it.
-QByteArray pngFamilyHeader(const char* signature, const char* chunk, std::uint32_t width,
-                           std::uint32_t height) {
-    QByteArray bytes(signature, 8);
-    QByteArray data;
-    for (const std::uint32_t value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            data.append(char((value >> shift) & 0xFF));
-        }
-    }
-    data.append(chunk[0] == 'I' ? QByteArray("\x08\x02\x00\x00\x00", 5) : QByteArray(20, '\0'));
-    bytes.append(QByteArray(3, '\0')).append(char(data.size())).append(chunk, 4).append(data);
-    return bytes.append(QByteArray(4, '\0'));
-}
-
 // The pictures of the figures, and the hostile inputs, which each click must refuse at once.
 const char* kNames[] = {"baseline.jpg", "progressive.jpg", "cmyk.jpg", "picture.bmp", "picture.gif"};
 const char* kHostile[] = {"empty-scans-13000.jpg",    "cmyk-16000-progressive.jpg",
@@ -147,8 +133,8 @@ bool makeFigures(const QString& folder) {
         velmira::test::manyScansInkJpeg(16000, 16000, 10),
         velmira::test::manyScansInkJpeg(16000, 16000, 880),
         velmira::test::manyScansInkJpeg(4000, 4000, 30000),
-        pngFamilyHeader("\x8aMNG\r\n\x1a\n", "MHDR", 20000, 20000),
-        pngFamilyHeader("\x89PNG\r\n\x1a\n", "IHDR", 2147483647u, 1),
+        velmira::test::pngFamilyHeader("\x8aMNG\r\n\x1a\n", "MHDR", 20000, 20000),
+        velmira::test::pngFamilyHeader("\x89PNG\r\n\x1a\n", "IHDR", 2147483647u, 1),
     };
     for (std::size_t i = 0; i < std::size(kHostile); ++i) {
         made = made && velmira::test::writeFile(into.filePath(QString::fromLatin1(kHostile[i])).toStdString(), hostile[i]);
