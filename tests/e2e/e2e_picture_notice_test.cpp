@@ -84,15 +84,21 @@ void openThePictures(Desktop& desktop, const WindowPlace& window) {
         << "the picture file list never showed the folder \"pictures\"";
 }
 
-TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
-    Desktop desktop;
-    ASSERT_TRUE(desktop.ready()) << "no X server could be started";
-    test::TempFolder folder;
+// The sample folder, with "pictures" holding broken.jpg first: pattern.jpg's first third.
+void writeSamplesWithABrokenPicture(const test::TempFolder& folder) {
     ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
     const std::string pictures = folder.path() + "/pictures";
     const std::string good = test::readText(pictures + "/pattern.jpg");
     ASSERT_GT(good.size(), 100u);
     ASSERT_TRUE(test::writeFile(pictures + "/broken.jpg", good.substr(0, good.size() / 3)));
+}
+
+TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+    test::TempFolder folder;
+    writeSamplesWithABrokenPicture(folder);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/PictureNotice";
     std::filesystem::create_directories(artifacts);
 
@@ -181,11 +187,8 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     Desktop desktop;
     ASSERT_TRUE(desktop.ready()) << "no X server could be started";
     test::TempFolder folder;
-    ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
-    const std::string pictures = folder.path() + "/pictures";
-    const std::string good = test::readText(pictures + "/pattern.jpg");
-    ASSERT_FALSE(good.empty());
-    ASSERT_TRUE(test::writeFile(pictures + "/broken.jpg", good.substr(0, good.size() / 3)));
+    writeSamplesWithABrokenPicture(folder);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const std::string bus = folder.path() + "/session-bus";
     std::ofstream(folder.path() + "/listen.py") << kListener;
     std::ofstream(folder.path() + "/tree.py") << kTree;
