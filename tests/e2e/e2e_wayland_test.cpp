@@ -16,6 +16,7 @@
 
 #include "tests/e2e/Desktop.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace velmira::e2e {
 namespace {
@@ -103,24 +104,15 @@ protected:
                                      "--height=" + std::to_string(kScreenHeight), "--socket=" + kSocket,
                                      "--idle-time=0", "--log=" + folder.file("weston.log")},
             folder.path(), std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime});
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!std::filesystem::exists(runtime + "/" + kSocket) && compositor->running() &&
-               std::chrono::steady_clock::now() < until) {
-            sleepMs(20);
-        }
+        test::waitUntil(
+            [&] { return std::filesystem::exists(runtime + "/" + kSocket) || !compositor->running(); }, 15000, 20);
         if (!compositor->running()) {
             GTEST_SKIP() << "weston could not start on this machine (is the package weston installed?): "
                          << test::readText(folder.file("weston.log"));
         }
         // The socket comes before the compositor has its outputs and its screenshooter: it is
         // ready once a screenshot can be taken.
-        bool ready = false;
-        while (!ready && std::chrono::steady_clock::now() < until) {
-            ready = !screenshot().isNull();
-            if (!ready) {
-                sleepMs(50);
-            }
-        }
+        const bool ready = test::waitUntil([&] { return !screenshot().isNull(); }, 15000, 50);
         ASSERT_TRUE(ready) << "weston started but took no screenshot: "
                            << test::readText(folder.file("weston.log"));
     }
@@ -221,15 +213,16 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
     // The window is up once the screen shows its black client area of the opening size.
     QImage screen;
     Box box;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (program.running() && std::chrono::steady_clock::now() < until) {
-        screen = screenshot();
-        box = blackBox(screen);
-        if (box.width == kWindowWidth && box.height == kWindowHeight) {
-            break;
-        }
-        sleepMs(100);
-    }
+    test::waitUntil(
+        [&] {
+            if (!program.running()) {
+                return true;
+            }
+            screen = screenshot();
+            box = blackBox(screen);
+            return box.width == kWindowWidth && box.height == kWindowHeight;
+        },
+        30000, 100);
     const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/Wayland";
     std::filesystem::create_directories(artifacts);
     screen.save(QString::fromStdString(artifacts + "/window.png"));
