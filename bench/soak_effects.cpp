@@ -14,8 +14,8 @@
 
 #include "animation/EffectTable.h"
 #include "app/Form1.h"
-#include "tests/support/ProcessMemory.h"
 #include "controls/Timer.h"
+#include "tests/support/ProcessMemory.h"
 
 int main(int argc, char** argv) {
     int seconds = 3600;

@@ -22,10 +22,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/ProcessMemory.h"
 #include "controls/PictureBox.h"
 #include "media/Playback.h"
 #include "media/PlayerControl.h"
+#include "tests/support/ProcessMemory.h"
 #include "tools/samples/Samples.h"
 
 namespace {

@@ -124,7 +124,8 @@ bool makeFigures(const QString& folder) {
     const QImage picture = photographLike(6000, 4000, 1);
     bool made = writeJpeg(picture, into.filePath(QStringLiteral("baseline.jpg")), false) &&
                 writeJpeg(picture, into.filePath(QStringLiteral("progressive.jpg")), true) &&
-                velmira::test::writeFile(into.filePath(QStringLiteral("cmyk.jpg")).toStdString(), cmykJpeg(picture)) &&
+                velmira::test::writeFile(into.filePath(QStringLiteral("cmyk.jpg")).toStdString(),
+                                         cmykJpeg(picture)) &&
                 picture.save(into.filePath(QStringLiteral("picture.bmp")), "bmp") &&
                 writeGif(picture, into.filePath(QStringLiteral("picture.gif"))) &&
                 writeJpeg(photographLike(64, 48, 2), into.filePath(QStringLiteral("small.jpg")), false);
@@ -137,7 +138,8 @@ bool makeFigures(const QString& folder) {
         velmira::test::pngFamilyHeader("\x89PNG\r\n\x1a\n", "IHDR", 2147483647u, 1),
     };
     for (std::size_t i = 0; i < std::size(kHostile); ++i) {
-        made = made && velmira::test::writeFile(into.filePath(QString::fromLatin1(kHostile[i])).toStdString(), hostile[i]);
+        made = made && velmira::test::writeFile(into.filePath(QString::fromLatin1(kHostile[i])).toStdString(),
+                                                hostile[i]);
     }
     return made;
 }

@@ -59,8 +59,8 @@ int changedPixels(const Screenshot& a, const Screenshot& b, const WindowPlace& w
 bool waitForChange(Desktop& desktop, const Screenshot& before, const WindowPlace& window, int left, int top,
                    int width, int height, int least) {
     return test::waitUntil(
-        [&] { return changedPixels(before, desktop.grab(), window, left, top, width, height) > least; }, 10000,
-        50);
+        [&] { return changedPixels(before, desktop.grab(), window, left, top, width, height) > least; },
+        10000, 50);
 }
 
 // CLICK HERE opens the panel; then the picture pane's folder list opens "pictures", whose
@@ -218,8 +218,9 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     openThePictures(desktop, window);
     clickAt(200, 560);  // broken.jpg
 
-    EXPECT_TRUE(test::waitUntil([&] { return test::readText(heard).find(kBrokenNotice) != std::string::npos; }))
-        << "no change of a name or description carried the notice; heard:\n"
+    EXPECT_TRUE(test::waitUntil([&] {
+        return test::readText(heard).find(kBrokenNotice) != std::string::npos;
+    })) << "no change of a name or description carried the notice; heard:\n"
         << test::readText(heard);
     const std::string tree = capture({"/usr/bin/python3", folder.path() + "/tree.py"}, environment);
     EXPECT_NE(tree.find(std::string("list '画像のファイル' '") + kBrokenNotice + "'"), std::string::npos)

@@ -294,7 +294,8 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         test::waitUntil(
             [&] {
                 line = player();
-                return line.valid() && line.rgb != previousLine.rgb && int(textLines(line).size()) >= one.lines;
+                return line.valid() && line.rgb != previousLine.rgb &&
+                       int(textLines(line).size()) >= one.lines;
             },
             5000, 50);
         ASSERT_TRUE(line.valid());

@@ -1,16 +1,15 @@
 // The program as a user meets it: the real executable on an X server of its own, driven by
 // real input events and read back from screenshots.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 #include "resources/Artwork.h"
 #include "tests/e2e/Desktop.h"
@@ -187,7 +186,8 @@ TEST_F(Walk, TypicalUse) {
     EXPECT_EQ(window.width, 379);
     EXPECT_EQ(window.height, 725);
     const Screenshot start = waitForScreen("start-up", [&](const Screenshot& shot) {
-        return litPixels(shot, kButtonX, kButtonY, kButtonSize, kButtonSize) == 0 && litPixels(shot, 0, 0, 0, 0) > 200;
+        return litPixels(shot, kButtonX, kButtonY, kButtonSize, kButtonSize) == 0 &&
+               litPixels(shot, 0, 0, 0, 0) > 200;
     });
     EXPECT_EQ(litPixels(start, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
         << "the window should be black apart from the button \"CLICK HERE\"";

@@ -105,7 +105,8 @@ protected:
                                      "--idle-time=0", "--log=" + folder.file("weston.log")},
             folder.path(), std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime});
         test::waitUntil(
-            [&] { return std::filesystem::exists(runtime + "/" + kSocket) || !compositor->running(); }, 15000, 20);
+            [&] { return std::filesystem::exists(runtime + "/" + kSocket) || !compositor->running(); }, 15000,
+            20);
         if (!compositor->running()) {
             GTEST_SKIP() << "weston could not start on this machine (is the package weston installed?): "
                          << test::readText(folder.file("weston.log"));

@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             blockCopy(target, x, y, width, height, source, sourceX, sourceY);
             break;
         case CopyKind::Stretch:
-            test::referenceStretch(expected, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight);
+            test::referenceStretch(expected, x, y, width, height, source, sourceX, sourceY, sourceWidth,
+                                   sourceHeight);
             stretchCopy(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight);
             break;
         case CopyKind::ClearStage:

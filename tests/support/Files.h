@@ -47,7 +47,8 @@ public:
     explicit CurrentFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(folder);
     }
-    explicit CurrentFolder(const QString& folder) : CurrentFolder(std::filesystem::path(folder.toStdString())) {}
+    explicit CurrentFolder(const QString& folder)
+        : CurrentFolder(std::filesystem::path(folder.toStdString())) {}
     ~CurrentFolder() {
         std::error_code ignored;
         std::filesystem::current_path(previous_, ignored);

@@ -24,7 +24,9 @@ inline long statusKilobytes(const std::string& statusPath, const std::string& fi
     return -1;
 }
 
-inline long residentKilobytes() { return statusKilobytes("/proc/self/status", "VmRSS"); }
+inline long residentKilobytes() {
+    return statusKilobytes("/proc/self/status", "VmRSS");
+}
 
 inline long peakResidentKilobytes(pid_t pid) {
     return statusKilobytes("/proc/" + std::to_string(pid) + "/status", "VmHWM");

@@ -100,7 +100,9 @@ inline double radians(double degrees) {
 }
 
 // The stage, 280 by 150 from the top left, cleared to black.
-inline void referenceClear(Surface& target) { referenceFill(target, 0, 0, 280, 150, kBlack); }
+inline void referenceClear(Surface& target) {
+    referenceFill(target, 0, 0, 280, 150, kBlack);
+}
 
 // Equal surfaces, or the frame and the first pixel where they part.
 inline ::testing::AssertionResult sameFrame(const Surface& actual, const Surface& expected,

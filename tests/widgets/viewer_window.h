@@ -22,9 +22,7 @@ public:
         form_ = std::make_unique<Form1>(AudioOutput::Silent);
         form_->File2->setPattern(QStringLiteral("*"));
     }
-    ~ViewerWindow() {
-        form_.reset();
-    }
+    ~ViewerWindow() { form_.reset(); }
 
     Form1& form() { return *form_; }
     const TempFolder& folder() const { return folder_; }
