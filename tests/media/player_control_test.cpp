@@ -215,7 +215,7 @@ TEST(PositionBar, GoesBackToZeroWhenTheNextFileStartsOpeningOrFails) {
     ASSERT_EQ(samples::writeChimeWav(folder.file("long.wav"), 20.0), "");
     ASSERT_EQ(samples::writeChimeWav(folder.file("next.wav"), 20.0), "");
     ASSERT_EQ(writeAvi(folder.file("zz.avi"), {}), "");
-    std::ofstream(folder.file("empty.wav")).flush();
+    ASSERT_TRUE(writeFile(folder.file("empty.wav")));
     MediaPane pane(folder.qpath());
     for (const char* next : {"next.wav", "empty.wav", "zz.avi"}) {
         SCOPED_TRACE(next);
