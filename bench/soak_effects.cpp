@@ -14,8 +14,8 @@
 
 #include "animation/EffectTable.h"
 #include "app/Form1.h"
-#include "bench/ProcessMemory.h"
 #include "controls/Timer.h"
+#include "tests/support/ProcessMemory.h"
 
 int main(int argc, char** argv) {
     int seconds = 3600;
@@ -48,12 +48,12 @@ int main(int argc, char** argv) {
             window.frameNo = 0;
         }
         if (afterWarmUp < 0 && elapsed >= warmUp) {
-            afterWarmUp = velmira::bench::residentKilobytes();
+            afterWarmUp = velmira::test::residentKilobytes();
             ticksAtWarmUp = window.Timer1->ticksDelivered();
         }
         std::printf("%6lld s  effect %d  frame %d  ticks %llu  resident %ld kB\n", (long long)elapsed,
                     int(window.effectNo), int(window.frameNo),
-                    (unsigned long long)window.Timer1->ticksDelivered(), velmira::bench::residentKilobytes());
+                    (unsigned long long)window.Timer1->ticksDelivered(), velmira::test::residentKilobytes());
         std::fflush(stdout);
         if (elapsed >= seconds) {
             application.quit();
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     });
     report.start(10000);
     application.exec();
-    const long end = velmira::bench::residentKilobytes();
+    const long end = velmira::test::residentKilobytes();
     const quint64 ticks = window.Timer1->ticksDelivered();
     std::printf("ticks delivered: %llu (%.1f a second)\n", (unsigned long long)ticks,
                 double(ticks) / (double(clock.elapsed()) / 1000.0));

@@ -22,11 +22,11 @@
 #include <memory>
 #include <string>
 
-#include "bench/ProcessMemory.h"
 #include "controls/PictureBox.h"
 #include "media/EngineFactory.h"
 #include "media/Playback.h"
 #include "media/PlayerControl.h"
+#include "tests/support/ProcessMemory.h"
 #include "tools/samples/Samples.h"
 
 namespace {
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         player->setGeometry(0, 270, 274, 49);
         player->setDispatchProperty(DispatchId::NotifyInterval, 100);
         window->show();
-        std::printf("resident at start: %ld kB\n", velmira::bench::residentKilobytes());
+        std::printf("resident at start: %ld kB\n", velmira::test::residentKilobytes());
         std::size_t from = 0;
         while (from <= types.size()) {
             const std::size_t comma = std::min(types.find(',', from), types.size());
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
             for (int i = 0; i < cycles; ++i) {
                 (cycle(*player, *display, file) ? done.played : done.failed)++;
                 if (i == 0) {
-                    before = velmira::bench::residentKilobytes();
+                    before = velmira::test::residentKilobytes();
                 }
             }
             QCoreApplication::processEvents();
@@ -138,14 +138,14 @@ int main(int argc, char** argv) {
                 "%s: %d cycles in %.1f s, %d played, %d failed; resident after the first %ld kB, after the "
                 "last %ld kB\n",
                 type.c_str(), cycles, double(clock.elapsed()) / 1000.0, done.played, done.failed, before,
-                velmira::bench::residentKilobytes());
+                velmira::test::residentKilobytes());
             std::fflush(stdout);
             failures += done.failed;
         }
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        std::printf("resident at the end: %ld kB\n", velmira::bench::residentKilobytes());
+        std::printf("resident at the end: %ld kB\n", velmira::test::residentKilobytes());
     }
     // Everything is closed: whatever GStreamer still holds now is reported by the tracer.
     velmira::waitForMediaTeardowns(10000);

@@ -35,6 +35,8 @@
 #include "app/Form1.h"
 #include "controls/FileList.h"
 #include "controls/PictureBox.h"
+#include "tests/support/Files.h"
+#include "tests/widgets/viewer_fixtures.h"
 #include "tests/widgets/viewer_jpeg_fixtures.h"
 #include "viewer/PictureViewer.h"
 
@@ -67,11 +69,6 @@ bool writeJpeg(const QImage& picture, const QString& path, bool progressive) {
     writer.setQuality(90);
     writer.setProgressiveScanWrite(progressive);
     return writer.write(picture);
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Adobe's inverted inks that give the picture's colours back: no black, and the other three
@@ -116,21 +113,6 @@ bool writeGif(const QImage& picture, const QString& path) {
     return written;
 }
 
-// The header of a PNG (IHDR) or MNG (MHDR) claiming the size given, and nothing after it.
-QByteArray pngFamilyHeader(const char* signature, const char* chunk, std::uint32_t width,
-                           std::uint32_t height) {
-    QByteArray bytes(signature, 8);
-    QByteArray data;
-    for (const std::uint32_t value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            data.append(char((value >> shift) & 0xFF));
-        }
-    }
-    data.append(chunk[0] == 'I' ? QByteArray("\x08\x02\x00\x00\x00", 5) : QByteArray(20, '\0'));
-    bytes.append(QByteArray(3, '\0')).append(char(data.size())).append(chunk, 4).append(data);
-    return bytes.append(QByteArray(4, '\0'));
-}
-
 // The pictures of the figures, and the hostile inputs, which each click must refuse at once.
 const char* kNames[] = {"baseline.jpg", "progressive.jpg", "cmyk.jpg", "picture.bmp", "picture.gif"};
 const char* kHostile[] = {"empty-scans-13000.jpg",    "cmyk-16000-progressive.jpg",
@@ -142,7 +124,8 @@ bool makeFigures(const QString& folder) {
     const QImage picture = photographLike(6000, 4000, 1);
     bool made = writeJpeg(picture, into.filePath(QStringLiteral("baseline.jpg")), false) &&
                 writeJpeg(picture, into.filePath(QStringLiteral("progressive.jpg")), true) &&
-                writeBytes(into.filePath(QStringLiteral("cmyk.jpg")), cmykJpeg(picture)) &&
+                velmira::test::writeFile(into.filePath(QStringLiteral("cmyk.jpg")).toStdString(),
+                                         cmykJpeg(picture)) &&
                 picture.save(into.filePath(QStringLiteral("picture.bmp")), "bmp") &&
                 writeGif(picture, into.filePath(QStringLiteral("picture.gif"))) &&
                 writeJpeg(photographLike(64, 48, 2), into.filePath(QStringLiteral("small.jpg")), false);
@@ -151,11 +134,12 @@ bool makeFigures(const QString& folder) {
         velmira::test::manyScansInkJpeg(16000, 16000, 10),
         velmira::test::manyScansInkJpeg(16000, 16000, 880),
         velmira::test::manyScansInkJpeg(4000, 4000, 30000),
-        pngFamilyHeader("\x8aMNG\r\n\x1a\n", "MHDR", 20000, 20000),
-        pngFamilyHeader("\x89PNG\r\n\x1a\n", "IHDR", 2147483647u, 1),
+        velmira::test::pngFamilyHeader("\x8aMNG\r\n\x1a\n", "MHDR", 20000, 20000),
+        velmira::test::pngFamilyHeader("\x89PNG\r\n\x1a\n", "IHDR", 2147483647u, 1),
     };
     for (std::size_t i = 0; i < std::size(kHostile); ++i) {
-        made = made && writeBytes(into.filePath(QString::fromLatin1(kHostile[i])), hostile[i]);
+        made = made && velmira::test::writeFile(into.filePath(QString::fromLatin1(kHostile[i])).toStdString(),
+                                                hostile[i]);
     }
     return made;
 }
@@ -203,7 +187,7 @@ struct ShownWindow {
 void pictureClick(benchmark::State& state) {
     const QString folder = fixtures().folder.path();
     const QString name = QString::fromLatin1(kNames[state.range(0)]);
-    QDir::setCurrent(folder);
+    const velmira::test::CurrentFolder here(folder);
     ShownWindow window(folder);
     for (auto _ : state) {
         window.click(name);
@@ -219,7 +203,7 @@ BENCHMARK(pictureClick)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRea
 void pictureClickAfterSmall(benchmark::State& state) {
     const QString folder = fixtures().folder.path();
     const QString name = QString::fromLatin1(kNames[state.range(0)]);
-    QDir::setCurrent(folder);
+    const velmira::test::CurrentFolder here(folder);
     ShownWindow window(folder);
     for (auto _ : state) {
         window.click(QStringLiteral("small.jpg"));
@@ -346,7 +330,7 @@ BENCHMARK(giflibRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 void hostileClick(benchmark::State& state) {
     const QString folder = fixtures().folder.path();
     const QString name = QString::fromLatin1(kHostile[state.range(0)]);
-    QDir::setCurrent(folder);
+    const velmira::test::CurrentFolder here(folder);
     ShownWindow window(folder);
     for (auto _ : state) {
         window.click(name);
@@ -383,7 +367,7 @@ int makePictures(const QString& folder) {
 // The window opened on the file's folder, and that file clicked once.
 int clickOne(const QString& file) {
     const QFileInfo info(file);
-    QDir::setCurrent(info.absolutePath());
+    const velmira::test::CurrentFolder here(info.absolutePath());
     Form1 form(AudioOutput::Silent);
     form.resize(1400, 900);
     form.show();
@@ -408,7 +392,7 @@ int clickOne(const QString& file) {
 }
 
 int openAndClick(const QString& folder, int count) {
-    QDir::setCurrent(folder);
+    const velmira::test::CurrentFolder here(folder);
     Form1 form(AudioOutput::Silent);
     form.resize(1400, 900);
     form.show();

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/Wait.h"
+
 extern char** environ;
 
 namespace velmira::e2e {
@@ -45,10 +47,6 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overr
     }
     result.insert(result.end(), overrides.begin(), overrides.end());
     return result;
-}
-
-void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace
@@ -120,9 +118,7 @@ void Process::stop() {
         return;
     }
     kill(-pid_, SIGTERM);
-    for (int i = 0; i < 100 && running(); ++i) {
-        sleepMs(20);
-    }
+    test::waitUntil([&] { return !running(); }, 2000, 20);
     if (pid_ > 0) {
         kill(-pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -184,13 +180,12 @@ Desktop::Desktop(int width, int height) {
     display_ = ":" + number;
     windowManager_ = new Process({"openbox"}, "", environment());
     // The window manager is up once it has claimed the root window.
-    for (int i = 0; i < 100; ++i) {
-        if (capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment()).find("window id") !=
-            std::string::npos) {
-            break;
-        }
-        sleepMs(30);
-    }
+    test::waitUntil(
+        [&] {
+            return capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment()).find("window id") !=
+                   std::string::npos;
+        },
+        3000, 30);
     ready_ = true;
 }
 
@@ -238,13 +233,14 @@ std::optional<WindowPlace> Desktop::window(const std::string& name) {
 }
 
 std::optional<WindowPlace> Desktop::waitForWindow(const std::string& name, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (auto place = window(name); place && place->width > 10) {
-            return place;
-        }
-        sleepMs(20);
-    }
-    return std::nullopt;
+    std::optional<WindowPlace> place;
+    test::waitUntil(
+        [&] {
+            place = window(name);
+            return place && place->width > 10;
+        },
+        timeoutMs, 20);
+    return place && place->width > 10 ? place : std::nullopt;
 }
 
 Screenshot Desktop::grab() {

@@ -13,6 +13,7 @@
 
 #include "tests/e2e/Desktop.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Wait.h"
 #include "tools/samples/Samples.h"
 
 namespace velmira::e2e {
@@ -20,6 +21,8 @@ namespace {
 
 // The picture file list at the opening size, in window coordinates.
 constexpr int kListX = 152, kListY = 552, kListWidth = 169, kListHeight = 171;
+// The picture folder list beside it.
+constexpr int kFoldersX = 0, kFoldersY = 576, kFoldersWidth = 153, kFoldersHeight = 123;
 // The notice: yellow text on a dark red ground.
 constexpr std::uint32_t kNoticeGround = 0x601010;
 
@@ -41,18 +44,61 @@ NoticePixels noticePixels(const Screenshot& shot, const WindowPlace& window) {
     return found;
 }
 
+int changedPixels(const Screenshot& a, const Screenshot& b, const WindowPlace& window, int left, int top,
+                  int width, int height) {
+    int changed = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            changed += a.pixel(window.x + x, window.y + y) != b.pixel(window.x + x, window.y + y) ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+// Waits until the screen differs from `before` in more than `least` pixels of the rectangle.
+bool waitForChange(Desktop& desktop, const Screenshot& before, const WindowPlace& window, int left, int top,
+                   int width, int height, int least) {
+    return test::waitUntil(
+        [&] { return changedPixels(before, desktop.grab(), window, left, top, width, height) > least; },
+        10000, 50);
+}
+
+// CLICK HERE opens the panel; then the picture pane's folder list opens "pictures", whose
+// first file is broken.jpg. Each step starts once the screen shows the one before it.
+void openThePictures(Desktop& desktop, const WindowPlace& window) {
+    const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
+    const Screenshot closed = desktop.grab();
+    clickAt(24, 504);
+    EXPECT_TRUE(waitForChange(desktop, closed, window, kFoldersX, kFoldersY, kFoldersWidth, kFoldersHeight,
+                              kFoldersWidth * kFoldersHeight / 2))
+        << "the panel's picture folder list never showed";
+    const Screenshot open = desktop.grab();
+    clickAt(20, 590);
+    // The click moves the folder list's selection; should it already stand there, the
+    // typing that follows still reaches the list, which has the focus from the click.
+    waitForChange(desktop, open, window, kFoldersX, kFoldersY, kFoldersWidth, kFoldersHeight, 20);
+    const Screenshot chosen = desktop.grab();
+    desktop.type("pictures");
+    desktop.key("Return");
+    EXPECT_TRUE(waitForChange(desktop, chosen, window, kListX, kListY, kListWidth, kListHeight, 20))
+        << "the picture file list never showed the folder \"pictures\"";
+}
+
+// The sample folder, with "pictures" holding broken.jpg first: pattern.jpg's first third.
+void writeSamplesWithABrokenPicture(const test::TempFolder& folder) {
+    ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
+    const std::string pictures = folder.path() + "/pictures";
+    const std::string good = test::readText(pictures + "/pattern.jpg");
+    ASSERT_GT(good.size(), 100u);
+    ASSERT_TRUE(test::writeFile(pictures + "/broken.jpg", good.substr(0, good.size() / 3)));
+}
+
 TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
     Desktop desktop;
     ASSERT_TRUE(desktop.ready()) << "no X server could be started";
     test::TempFolder folder;
-    ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
-    const std::string pictures = folder.path() + "/pictures";
-    {
-        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
-        ASSERT_GT(bytes.size(), 100u);
-        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
-    }
+    writeSamplesWithABrokenPicture(folder);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/PictureNotice";
     std::filesystem::create_directories(artifacts);
 
@@ -76,24 +122,14 @@ TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
     ASSERT_EQ(window.height, 725);
 
     const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
+    // Takes screenshots until one passes the check, or the time is up; gives the last one.
     const auto waitFor = [&](auto check) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        Screenshot shot = desktop.grab();
-        while (!check(shot) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            shot = desktop.grab();
-        }
+        Screenshot shot;
+        test::waitUntil([&] { return check(shot = desktop.grab()); }, 10000, 100);
         return shot;
     };
 
-    clickAt(24, 504);  // CLICK HERE opens the panel
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    // The picture pane's folder list: open "pictures"; its first file is broken.jpg.
-    clickAt(20, 590);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    desktop.type("pictures");
-    desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    openThePictures(desktop, window);
     const Screenshot before = desktop.grab();
     EXPECT_EQ(noticePixels(before, window).ground, 0) << "no notice before the click";
 
@@ -147,34 +183,12 @@ for i in range(desktop.childCount):
         walk(application, 0)
 )";
 
-std::string readAll(const std::string& path) {
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-template <typename Check>
-bool waitUntil(Check check, int timeoutMs = 10000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
 TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     Desktop desktop;
     ASSERT_TRUE(desktop.ready()) << "no X server could be started";
     test::TempFolder folder;
-    ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
-    const std::string pictures = folder.path() + "/pictures";
-    {
-        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
-        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
-    }
+    writeSamplesWithABrokenPicture(folder);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const std::string bus = folder.path() + "/session-bus";
     std::ofstream(folder.path() + "/listen.py") << kListener;
     std::ofstream(folder.path() + "/tree.py") << kTree;
@@ -183,7 +197,7 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     // a screen reader is there.
     Process sessionBus({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, folder.path(),
                        desktop.environment());
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(bus); })) << "dbus-daemon did not start";
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(bus); })) << "dbus-daemon did not start";
     std::vector<std::string> environment = desktop.environment();
     environment.insert(environment.end(),
                        {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
@@ -193,26 +207,21 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     Process listener({"sh", "-c", "exec /usr/bin/python3 listen.py > heard.txt 2>&1"}, folder.path(),
                      environment);
     const std::string heard = folder.path() + "/heard.txt";
-    ASSERT_TRUE(waitUntil([&] { return readAll(heard).find("listening") != std::string::npos; }))
-        << "the screen reader's stand-in did not start: " << readAll(heard);
+    ASSERT_TRUE(test::waitUntil([&] { return test::readText(heard).find("listening") != std::string::npos; }))
+        << "the screen reader's stand-in did not start: " << test::readText(heard);
     Process program({VELMIRA_BINARY}, folder.path(), environment);
     const auto place = desktop.waitForWindow("^Velmira$");
     ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
     const WindowPlace window = *place;
     const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
 
-    clickAt(24, 504);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    clickAt(20, 590);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    desktop.type("pictures");
-    desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    openThePictures(desktop, window);
     clickAt(200, 560);  // broken.jpg
 
-    EXPECT_TRUE(waitUntil([&] { return readAll(heard).find(kBrokenNotice) != std::string::npos; }))
-        << "no change of a name or description carried the notice; heard:\n"
-        << readAll(heard);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return test::readText(heard).find(kBrokenNotice) != std::string::npos;
+    })) << "no change of a name or description carried the notice; heard:\n"
+        << test::readText(heard);
     const std::string tree = capture({"/usr/bin/python3", folder.path() + "/tree.py"}, environment);
     EXPECT_NE(tree.find(std::string("list '画像のファイル' '") + kBrokenNotice + "'"), std::string::npos)
         << "the picture file list should describe the notice; the tree:\n"

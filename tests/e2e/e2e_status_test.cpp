@@ -12,6 +12,7 @@
 #include "tests/e2e/Desktop.h"
 #include "tests/media/avi_writer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Wait.h"
 #include "tools/samples/Samples.h"
 
 namespace velmira::e2e {
@@ -60,21 +61,12 @@ else:
     pyatspi.Registry.start()
 )";
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// Each look over AT-SPI starts a reader process, so the checks are asked a little apart.
+constexpr int kReaderPollMs = 150;
 
 template <typename Check>
 bool waitFor(Check check, int timeoutMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    return true;
+    return test::waitUntil(check, timeoutMs, kReaderPollMs);
 }
 
 // A session bus of the test's own, with the accessibility bus that screen readers use
@@ -257,7 +249,7 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
     Process listener(
         {"sh", "-c", "exec /usr/bin/python3 \"$0\" listen 60 > \"$1\"", tools.file("reader.py"), heard}, "",
         readerEnvironment());
-    ASSERT_TRUE(waitFor([&] { return readFile(heard).find("listening") != std::string::npos; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return test::readText(heard).find("listening") != std::string::npos; }, 10000));
 
     clickAt(20, 300);
     typeToFind("media");
@@ -277,6 +269,7 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         {"zzpcm.avi", "再生中: zzpcm.avi（デコーダーがありません: video/x-avi-unknown decoder）", false, 2},
     };
     int shot = 0;
+    Screenshot previousLine = player();
     for (const auto& one : cases) {
         SCOPED_TRACE(one.typed);
         clickAt(200, 272);
@@ -296,9 +289,17 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         // The description carries the whole path; the line itself the bare name.
         EXPECT_NE(status.second.find(folder.path() + "/media/"), std::string::npos) << status.second;
         EXPECT_EQ(status.first.find(folder.path()), std::string::npos) << status.first;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const Screenshot line = player();
+        // The screen follows the accessible text by a repaint: the line shows a new text.
+        Screenshot line;
+        test::waitUntil(
+            [&] {
+                line = player();
+                return line.valid() && line.rgb != previousLine.rgb &&
+                       int(textLines(line).size()) >= one.lines;
+            },
+            5000, 50);
         ASSERT_TRUE(line.valid());
+        previousLine = line;
         line.save(artifacts + "/" + std::to_string(++shot) + "-" + one.typed + ".png");
         desktop.grab(window.x, window.y, window.width, window.height)
             .save(artifacts + "/window-" + std::to_string(shot) + "-" + one.typed + ".png");
@@ -333,7 +334,7 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
     EXPECT_TRUE(program->running());
 
     listener.stop();
-    const std::string events = readFile(heard);
+    const std::string events = test::readText(heard);
     EXPECT_NE(events.find("object:property-change:accessible-name\t再生できません: "
                           "bad.avi（ファイルの形式を判別できません）"),
               std::string::npos)

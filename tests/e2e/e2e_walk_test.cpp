@@ -1,20 +1,21 @@
 // The program as a user meets it: the real executable on an X server of its own, driven by
 // real input events and read back from screenshots.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 #include "resources/Artwork.h"
 #include "tests/e2e/Desktop.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Wait.h"
 #include "tools/samples/Samples.h"
 
 namespace velmira::e2e {
@@ -71,12 +72,8 @@ protected:
     // Takes screenshots until one passes the check, or the time is up; keeps the last one.
     template <typename Check>
     Screenshot waitForScreen(const std::string& name, Check check, int timeoutMs = 10000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        Screenshot shot = desktop.grab();
-        while (!check(shot) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            shot = desktop.grab();
-        }
+        Screenshot shot;
+        test::waitUntil([&] { return check(shot = desktop.grab()); }, timeoutMs, 100);
         if (shot.valid()) {
             shot.save(artifacts + "/" + std::to_string(++shots) + "-" + name + ".png");
         }
@@ -104,16 +101,7 @@ protected:
     void clickAt(int x, int y) { desktop.click(window.x + x, window.y + y); }
 
     // The program's peak resident memory so far, from the kernel's record of it.
-    long peakMemoryKilobytes() const {
-        std::ifstream status("/proc/" + std::to_string(program->pid()) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("VmHWM:", 0) == 0) {
-                return std::atol(line.c_str() + 6);
-            }
-        }
-        return -1;
-    }
+    long peakMemoryKilobytes() const { return test::peakResidentKilobytes(program->pid()); }
 
     // Types the first letters of a list entry to find it. A list joins letters typed within
     // the toolkit's keyboard interval (400 ms) into one search, so the last search must be
@@ -126,13 +114,15 @@ protected:
     // Maximises the window and waits until the window manager has done it.
     void maximise() {
         desktop.maximise(window.id);
-        for (int i = 0; i < 100; ++i) {
-            if (auto place = desktop.window("^Velmira$"); place && place->width > 1000) {
-                window = *place;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        test::waitUntil(
+            [&] {
+                const auto place = desktop.window("^Velmira$");
+                if (place && place->width > 1000) {
+                    window = *place;
+                }
+                return place && place->width > 1000;
+            },
+            5000, 50);
     }
 
     // Pixels that differ between two screenshots in a rectangle of the window.
@@ -195,8 +185,10 @@ TEST_F(Walk, TypicalUse) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(window.width, 379);
     EXPECT_EQ(window.height, 725);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Screenshot start = shoot("start-up");
+    const Screenshot start = waitForScreen("start-up", [&](const Screenshot& shot) {
+        return litPixels(shot, kButtonX, kButtonY, kButtonSize, kButtonSize) == 0 &&
+               litPixels(shot, 0, 0, 0, 0) > 200;
+    });
     EXPECT_EQ(litPixels(start, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
         << "the window should be black apart from the button \"CLICK HERE\"";
     EXPECT_GT(litPixels(start, 0, 0, 0, 0), 200) << "the button \"CLICK HERE\" should show";
@@ -291,12 +283,10 @@ TEST_F(Walk, TypicalUse) {
 TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
     const std::string media = folder.path() + "/media";
     const std::string pictures = folder.path() + "/pictures";
-    {
-        std::ofstream(media + "/bad.avi") << "this is a text file, not a video\n";
-        std::ifstream good(pictures + "/pattern.jpg", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
-        std::ofstream(pictures + "/broken.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
-    }
+    ASSERT_TRUE(test::writeFile(media + "/bad.avi", "this is a text file, not a video\n"));
+    const std::string good = test::readText(pictures + "/pattern.jpg");
+    ASSERT_FALSE(good.empty());
+    ASSERT_TRUE(test::writeFile(pictures + "/broken.jpg", good.substr(0, good.size() / 3)));
     std::filesystem::create_directory(folder.path() + "/secret");
     std::filesystem::permissions(folder.path() + "/secret", std::filesystem::perms::none);
     startProgram();
@@ -339,10 +329,13 @@ TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
     // A truncated JPEG: the viewer frame shows a message; the next picture shows.
     maximise();
     clickAt(20, 590);
+    const Screenshot folders = desktop.grab();
     typeToFind("pictures");
     desktop.key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Screenshot before = shoot("pictures-listed");
+    // The picture file list refilled from "pictures".
+    const Screenshot before = waitForScreen("pictures-listed", [&](const Screenshot& shot) {
+        return changedPixels(folders, shot, 152, 552, 169, 171) > 20;
+    });
     clickAt(200, 560);  // the first entry: broken.jpg
     const Screenshot message = waitForScreen("broken-picture", [&](const Screenshot& shot) {
         return changedPixels(before, shot, 330, 10, 670, 680) > 100;

@@ -16,6 +16,7 @@
 
 #include "tests/e2e/Desktop.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace velmira::e2e {
 namespace {
@@ -27,13 +28,6 @@ constexpr int kButtonX = 0, kButtonY = 480, kButtonSize = 49;
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The rectangle of the rows that hold a long run of pure black, bounding those runs: the
@@ -110,26 +104,18 @@ protected:
                                      "--height=" + std::to_string(kScreenHeight), "--socket=" + kSocket,
                                      "--idle-time=0", "--log=" + folder.file("weston.log")},
             folder.path(), std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime});
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!std::filesystem::exists(runtime + "/" + kSocket) && compositor->running() &&
-               std::chrono::steady_clock::now() < until) {
-            sleepMs(20);
-        }
+        test::waitUntil(
+            [&] { return std::filesystem::exists(runtime + "/" + kSocket) || !compositor->running(); }, 15000,
+            20);
         if (!compositor->running()) {
             GTEST_SKIP() << "weston could not start on this machine (is the package weston installed?): "
-                         << readText(folder.file("weston.log"));
+                         << test::readText(folder.file("weston.log"));
         }
         // The socket comes before the compositor has its outputs and its screenshooter: it is
         // ready once a screenshot can be taken.
-        bool ready = false;
-        while (!ready && std::chrono::steady_clock::now() < until) {
-            ready = !screenshot().isNull();
-            if (!ready) {
-                sleepMs(50);
-            }
-        }
+        const bool ready = test::waitUntil([&] { return !screenshot().isNull(); }, 15000, 50);
         ASSERT_TRUE(ready) << "weston started but took no screenshot: "
-                           << readText(folder.file("weston.log"));
+                           << test::readText(folder.file("weston.log"));
     }
 
     // What a Wayland client needs, and nothing of an X server to fall back to.
@@ -228,19 +214,20 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
     // The window is up once the screen shows its black client area of the opening size.
     QImage screen;
     Box box;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (program.running() && std::chrono::steady_clock::now() < until) {
-        screen = screenshot();
-        box = blackBox(screen);
-        if (box.width == kWindowWidth && box.height == kWindowHeight) {
-            break;
-        }
-        sleepMs(100);
-    }
+    test::waitUntil(
+        [&] {
+            if (!program.running()) {
+                return true;
+            }
+            screen = screenshot();
+            box = blackBox(screen);
+            return box.width == kWindowWidth && box.height == kWindowHeight;
+        },
+        30000, 100);
     const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/Wayland";
     std::filesystem::create_directories(artifacts);
     screen.save(QString::fromStdString(artifacts + "/window.png"));
-    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << readText(errors);
+    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << test::readText(errors);
     ASSERT_EQ(box.width, kWindowWidth) << "no window of the opening size on the screen (" << artifacts << ")";
     ASSERT_EQ(box.height, kWindowHeight);
 
@@ -251,7 +238,7 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
 
     // A second later it is still there and still running: it keeps answering the compositor.
     sleepMs(1000);
-    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << readText(errors);
+    ASSERT_TRUE(program.running()) << "the program ended under Wayland; it said: " << test::readText(errors);
     const Box later = blackBox(screenshot());
     EXPECT_EQ(later.left, box.left);
     EXPECT_EQ(later.width, kWindowWidth);
@@ -274,7 +261,7 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
         << "the windows a screen reader finds: " << testing::PrintToString(windows);
     EXPECT_EQ(std::count(controls.begin(), controls.end(), "CLICK HERE"), 1)
         << "the controls of the window: " << testing::PrintToString(controls);
-    EXPECT_TRUE(program.running()) << readText(errors);
+    EXPECT_TRUE(program.running()) << test::readText(errors);
 }
 
 }  // namespace

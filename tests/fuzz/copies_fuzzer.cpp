@@ -1,7 +1,7 @@
-// The surface copies against a per-pixel reference: every target pixel asks which source
-// pixel, if any, the rules give it. The padding past each row of both surfaces holds a guard
-// pattern that must survive, the source must come out unchanged, and the memory around
-// each surface's pixels is AddressSanitizer's, so any touch outside them stops the run.
+// The surface copies against the per-pixel reference the effect tests use as well. The
+// padding past each row of both surfaces holds a guard pattern that must survive, the source
+// must come out unchanged, and the memory around each surface's pixels is AddressSanitizer's,
+// so any touch outside them stops the run.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "animation/Raster.h"
 #include "base/Surface.h"
 #include "tests/fuzz/CopyCase.h"
+#include "tests/support/ReferenceCopies.h"
 
 namespace velmira::fuzz {
 namespace {
@@ -49,74 +50,6 @@ Pixels pixelsOf(const Surface& surface) {
     return pixels;
 }
 
-// Offset i of a target run of length size, if i lies inside the run.
-bool insideRun(std::int64_t place, std::int64_t size, std::int64_t target, std::int64_t& i) {
-    i = target - place;
-    return i >= 0 && i < size;
-}
-
-void referenceBlockCopy(Pixels& target, int targetWidth, int targetHeight, const CopyCase& copy,
-                        const Surface& source) {
-    const auto [x, y, width, height, sourceX, sourceY, unusedWidth, unusedHeight] = copy.values;
-    for (int ty = 0; ty < targetHeight; ++ty) {
-        for (int tx = 0; tx < targetWidth; ++tx) {
-            std::int64_t i = 0;
-            std::int64_t j = 0;
-            if (!insideRun(x, width, tx, i) || !insideRun(y, height, ty, j)) {
-                continue;
-            }
-            const std::int64_t sx = std::int64_t(sourceX) + i;
-            const std::int64_t sy = std::int64_t(sourceY) + j;
-            if (sx >= 0 && sy >= 0 && sx < source.width() && sy < source.height()) {
-                target[std::size_t(ty) * std::size_t(targetWidth) + std::size_t(tx)] =
-                    source.pixel(int(sx), int(sy));
-            }
-        }
-    }
-}
-
-// floor((2i + 1) * sourceSize / (2 * size)) in 128 bits, out of reach of any overflow.
-std::int64_t sampled(std::int64_t i, std::int64_t size, std::int64_t sourceSize) {
-    const __int128 numerator = (__int128(2) * i + 1) * sourceSize;
-    return std::int64_t(numerator / (__int128(2) * size));
-}
-
-void referenceStretchCopy(Pixels& target, int targetWidth, int targetHeight, const CopyCase& copy,
-                          const Surface& source) {
-    const auto [x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight] = copy.values;
-    if (sourceWidth <= 0 || sourceHeight <= 0) {
-        return;
-    }
-    for (int ty = 0; ty < targetHeight; ++ty) {
-        for (int tx = 0; tx < targetWidth; ++tx) {
-            std::int64_t i = 0;
-            std::int64_t j = 0;
-            if (!insideRun(x, width, tx, i) || !insideRun(y, height, ty, j)) {
-                continue;
-            }
-            const std::int64_t sx = sourceX + sampled(i, width, sourceWidth);
-            const std::int64_t sy = sourceY + sampled(j, height, sourceHeight);
-            if (sx >= 0 && sy >= 0 && sx < source.width() && sy < source.height()) {
-                target[std::size_t(ty) * std::size_t(targetWidth) + std::size_t(tx)] =
-                    source.pixel(int(sx), int(sy));
-            }
-        }
-    }
-}
-
-void referenceFill(Pixels& target, int targetWidth, int targetHeight, std::int64_t x, std::int64_t y,
-                   std::int64_t width, std::int64_t height, Pixel value) {
-    for (int ty = 0; ty < targetHeight; ++ty) {
-        for (int tx = 0; tx < targetWidth; ++tx) {
-            std::int64_t i = 0;
-            std::int64_t j = 0;
-            if (insideRun(x, width, tx, i) && insideRun(y, height, ty, j)) {
-                target[std::size_t(ty) * std::size_t(targetWidth) + std::size_t(tx)] = value;
-            }
-        }
-    }
-}
-
 [[noreturn]] void fail(const char* what, const CopyCase& copy, int x = -1, int y = -1) {
     std::fprintf(
         stderr, "%s at (%d, %d): kind %d, target %dx%d+%d, source %dx%d+%d, values %d %d %d %d %d %d %d %d\n",
@@ -146,25 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Surface target = patterned(copy.target, copy.seed);
     const Surface source = patterned(copy.source, ~copy.seed);
     const Pixels sourceBefore = pixelsOf(source);
-    Pixels expected = pixelsOf(target);
+    Surface expected = target;
     const auto [x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight] = copy.values;
     const Pixel colour = patternPixel(copy.seed, -1, -1);
 
     switch (copy.kind) {
         case CopyKind::Block:
-            referenceBlockCopy(expected, target.width(), target.height(), copy, source);
+            test::referenceBlock(expected, x, y, width, height, source, sourceX, sourceY);
             blockCopy(target, x, y, width, height, source, sourceX, sourceY);
             break;
         case CopyKind::Stretch:
-            referenceStretchCopy(expected, target.width(), target.height(), copy, source);
+            test::referenceStretch(expected, x, y, width, height, source, sourceX, sourceY, sourceWidth,
+                                   sourceHeight);
             stretchCopy(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight);
             break;
         case CopyKind::ClearStage:
-            referenceFill(expected, target.width(), target.height(), 0, 0, kStageWidth, kStageHeight, kBlack);
+            test::referenceFill(expected, 0, 0, kStageWidth, kStageHeight, kBlack);
             clearStage(target);
             break;
         case CopyKind::FillRect:
-            referenceFill(expected, target.width(), target.height(), x, y, width, height, colour);
+            test::referenceFill(expected, x, y, width, height, colour);
             target.fillRect(x, y, width, height, colour);
             break;
     }
@@ -175,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("source changed", copy);
     }
     const Pixels actual = pixelsOf(target);
+    const Pixels wanted = pixelsOf(expected);
     for (std::size_t k = 0; k < actual.size(); ++k) {
-        if (actual[k] != expected[k]) {
+        if (actual[k] != wanted[k]) {
             fail("target differs from the reference", copy, int(k % std::size_t(target.width())),
                  int(k / std::size_t(target.width())));
         }

@@ -106,8 +106,8 @@ void writeCopies(const std::filesystem::path& folder) {
     int number = 0;
     for (const CopyCase& copy : cases) {
         const std::vector<std::uint8_t> bytes = velmira::fuzz::writeCopyCase(copy);
-        std::ofstream(folder / ("case" + std::to_string(number++)), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        velmira::test::writeFile((folder / ("case" + std::to_string(number++))).string(),
+                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 }
 

@@ -6,9 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/Files.h"
 
 namespace velmira::test {
 
@@ -136,9 +137,7 @@ inline std::string writeAvi(const std::string& path, const AviStreams& streams) 
     avi.close();
     avi.close();  // RIFF
 
-    std::ofstream out(path, std::ios::binary);
-    out.write(avi.bytes.data(), std::streamsize(avi.bytes.size()));
-    return out ? std::string() : "cannot write " + path;
+    return writeFile(path, avi.bytes) ? std::string() : "cannot write " + path;
 }
 
 }  // namespace velmira::test

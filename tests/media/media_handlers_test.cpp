@@ -317,7 +317,7 @@ TEST(Handlers, AnIntervalOfZeroStopsTheReports) {
     ASSERT_TRUE(fake.waitForReport());
     fake.pane.player->setDispatchProperty(DispatchId::NotifyInterval, 0);
     QSignalSpy reports(fake.pane.player, &PlayerControl::controlEvent);
-    QTest::qWait(300);
+    EXPECT_FALSE(reports.wait(300)) << "a report came with the interval at 0";
     EXPECT_EQ(reports.count(), 0);
     fake.pane.player->setDispatchProperty(DispatchId::NotifyInterval, 50);
     EXPECT_TRUE(reports.wait(kWaitMs));

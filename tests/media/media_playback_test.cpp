@@ -132,7 +132,7 @@ TEST(Playback, ReportsComeAtTheIntervalOnlyWhileADeviceIsOpen) {
     ASSERT_EQ(samples::writeChimeWav(folder.file("long.wav"), 20.0), "");
     MediaPane pane(folder.qpath());
     QSignalSpy events(pane.player, &PlayerControl::controlEvent);
-    QTest::qWait(300);
+    EXPECT_FALSE(events.wait(300)) << "a report came with nothing open";
     EXPECT_EQ(events.count(), 0);  // nothing open yet
     pane.play(QStringLiteral("long.wav"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.count() >= 5; }, kWaitMs));
@@ -141,7 +141,7 @@ TEST(Playback, ReportsComeAtTheIntervalOnlyWhileADeviceIsOpen) {
     }
     pane.playback.closeRequest();
     events.clear();
-    QTest::qWait(300);
+    EXPECT_FALSE(events.wait(300)) << "a report came after the device was closed";
     EXPECT_EQ(events.count(), 0);
 }
 

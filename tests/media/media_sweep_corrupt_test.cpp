@@ -90,11 +90,6 @@ void listenForComplaints() {
     std::call_once(once, [] { g_log_set_writer_func(&countComplaint, nullptr, nullptr); });
 }
 
-QByteArray readAll(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct Variant {
     std::string name;
     QByteArray bytes;

@@ -18,23 +18,11 @@
 namespace velmira::test {
 namespace {
 
-// Runs in a folder of its own, where the bare name "kiken.wav" is looked up.
-class InFolder {
-public:
-    explicit InFolder(const TempFolder& folder) : saved_(QDir::currentPath()) {
-        QDir::setCurrent(folder.qpath());
-    }
-    ~InFolder() { QDir::setCurrent(saved_); }
-
-private:
-    QString saved_;
-};
-
 TEST(Window, TheDeviceTypeOfADoubleClickStaysForTheTogglesSound) {
     TempFolder folder;
     ASSERT_EQ(samples::writeChimeWav(folder.file("kiken.wav"), 0.3), "");
     ASSERT_EQ(samples::writeMidi(folder.file("MID")), "");
-    const InFolder here(folder);
+    const CurrentFolder here(folder.path());
     Form1 form(AudioOutput::Silent);
     form.show();
     PlayerControl& player = *form.MMControl1;
@@ -82,7 +70,7 @@ QToolButton* playerButton(PlayerControl& player, const QString& name) {
 TEST(Window, Event13ReplaysTheSelectedFileAndEvent16ClosesThePlayer) {
     TempFolder folder;
     ASSERT_EQ(samples::writeChimeWav(folder.file("a.wav"), 0.5), "");
-    const InFolder here(folder);
+    const CurrentFolder here(folder.path());
     Form1 form(AudioOutput::Silent);
     form.show();
     PlayerControl& player = *form.MMControl1;

@@ -215,7 +215,7 @@ TEST(PositionBar, GoesBackToZeroWhenTheNextFileStartsOpeningOrFails) {
     ASSERT_EQ(samples::writeChimeWav(folder.file("long.wav"), 20.0), "");
     ASSERT_EQ(samples::writeChimeWav(folder.file("next.wav"), 20.0), "");
     ASSERT_EQ(writeAvi(folder.file("zz.avi"), {}), "");
-    std::ofstream(folder.file("empty.wav")).flush();
+    ASSERT_TRUE(writeFile(folder.file("empty.wav")));
     MediaPane pane(folder.qpath());
     for (const char* next : {"next.wav", "empty.wav", "zz.avi"}) {
         SCOPED_TRACE(next);
@@ -230,13 +230,14 @@ TEST(PositionBar, GoesBackToZeroWhenTheNextFileStartsOpeningOrFails) {
     EXPECT_EQ(pane.bar->value(), 0);
 }
 
-// Waits until the player has settled on an outcome, then a little longer, so that a
-// message which would replace it has its chance.
+// Waits until the player has settled on an outcome, then gives a message which would
+// replace it 700 ms to come; the first such message is returned as soon as it shows.
 QString settledStatus(MediaPane& pane) {
     const bool settled = QTest::qWaitFor(
         [&] { return !pane.player->statusText().startsWith(QStringLiteral("開いています")); }, kWaitMs);
     EXPECT_TRUE(settled) << "still opening";
-    QTest::qWait(700);
+    const QString outcome = pane.player->statusText();
+    static_cast<void>(QTest::qWaitFor([&] { return pane.player->statusText() != outcome; }, 700));
     return pane.player->statusText();
 }
 

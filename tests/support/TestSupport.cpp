@@ -33,17 +33,6 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-InTempFolder::InTempFolder() {
-    std::error_code ignored;
-    previous_ = std::filesystem::current_path(ignored).string();
-    std::filesystem::current_path(folder_.path());
-}
-
-InTempFolder::~InTempFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-}
-
 std::string firstDifference(const Surface& actual, const Surface& expected) {
     char text[160];
     if (actual.width() != expected.width() || actual.height() != expected.height()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Surface.h"
+#include "tests/support/Files.h"
 
 namespace velmira::test {
 
@@ -28,15 +29,12 @@ private:
 // runs in the folder it was started in; the previous current folder comes back after.
 class InTempFolder {
 public:
-    InTempFolder();
-    ~InTempFolder();
-    InTempFolder(const InTempFolder&) = delete;
-    InTempFolder& operator=(const InTempFolder&) = delete;
+    InTempFolder() : here_(folder_.path()) {}
     const TempFolder& folder() const { return folder_; }
 
 private:
     TempFolder folder_;
-    std::string previous_;
+    CurrentFolder here_;
 };
 
 // Empty when the surfaces are equal; otherwise where they first differ and how.

@@ -13,6 +13,7 @@
 #include "animation/Driver.h"
 #include "animation/Raster.h"
 #include "base/Surface.h"
+#include "tests/support/ReferenceCopies.h"
 #include "tests/support/TestSupport.h"
 
 namespace velmira::test {
@@ -98,50 +99,9 @@ inline double radians(double degrees) {
     return degrees * 3.1415926535 / 180;
 }
 
-// Pixel by pixel, skipping every pixel whose source or target lies outside its image.
-inline void referenceBlock(Surface& target, std::int64_t x, std::int64_t y, std::int64_t width,
-                           std::int64_t height, const Surface& source, std::int64_t sourceX,
-                           std::int64_t sourceY) {
-    for (std::int64_t row = 0; row < height; ++row) {
-        for (std::int64_t column = 0; column < width; ++column) {
-            const std::int64_t fromX = sourceX + column;
-            const std::int64_t fromY = sourceY + row;
-            const std::int64_t toX = x + column;
-            const std::int64_t toY = y + row;
-            if (source.contains(int(fromX), int(fromY)) && target.contains(int(toX), int(toY))) {
-                target.setPixel(int(toX), int(toY), source.pixel(int(fromX), int(fromY)));
-            }
-        }
-    }
-}
-
-// The stretch samples the source pixel under the centre of each target pixel.
-inline void referenceStretch(Surface& target, std::int64_t x, std::int64_t y, std::int64_t width,
-                             std::int64_t height, const Surface& source, std::int64_t sourceX,
-                             std::int64_t sourceY, std::int64_t sourceWidth, std::int64_t sourceHeight) {
-    for (std::int64_t row = 0; row < height; ++row) {
-        for (std::int64_t column = 0; column < width; ++column) {
-            const std::int64_t fromX =
-                sourceX +
-                std::int64_t(std::floor((double(column) + 0.5) * double(sourceWidth) / double(width)));
-            const std::int64_t fromY =
-                sourceY +
-                std::int64_t(std::floor((double(row) + 0.5) * double(sourceHeight) / double(height)));
-            const std::int64_t toX = x + column;
-            const std::int64_t toY = y + row;
-            if (source.contains(int(fromX), int(fromY)) && target.contains(int(toX), int(toY))) {
-                target.setPixel(int(toX), int(toY), source.pixel(int(fromX), int(fromY)));
-            }
-        }
-    }
-}
-
+// The stage, 280 by 150 from the top left, cleared to black.
 inline void referenceClear(Surface& target) {
-    for (int y = 0; y < 150; ++y) {
-        for (int x = 0; x < 280; ++x) {
-            target.setPixel(x, y, kBlack);
-        }
-    }
+    referenceFill(target, 0, 0, 280, 150, kBlack);
 }
 
 // Equal surfaces, or the frame and the first pixel where they part.

@@ -22,15 +22,6 @@
 
 namespace velmira::test {
 
-inline void writeFile(const std::string& path, const std::string& content = {}) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (descriptor >= 0) {
-        const ssize_t written = ::write(descriptor, content.data(), content.size());
-        (void)written;
-        ::close(descriptor);
-    }
-}
-
 inline void makeFolder(const std::string& path) {
     std::filesystem::create_directories(path);
 }
@@ -38,18 +29,6 @@ inline void makeFolder(const std::string& path) {
 inline QString qtext(const std::string& bytes) {
     return decodeFileName(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
-
-// Runs the test inside a folder, as the program is started from one, and goes back after.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& path) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
-};
 
 // Root reads any folder whatever its mode; while this lives, the calling thread has no such
 // right, so a folder of mode 000 really fails for it as it would for a user.

@@ -28,13 +28,6 @@ QByteArray encoded(const char* format) {
     return bytes;
 }
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // What reaches the standard error, with and without the filter, while the work runs.
 template <typename Work>
 std::string standardErrorOf(const std::string& path, bool quiet, Work work) {
@@ -52,7 +45,7 @@ std::string standardErrorOf(const std::string& path, bool quiet, Work work) {
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
-    return readText(path);
+    return test::readText(path);
 }
 
 // A damaged PNG (libpng about its header's checksum), a cut JPEG (libjpeg, through Qt) and

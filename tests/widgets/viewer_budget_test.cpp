@@ -17,12 +17,6 @@ namespace {
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
-bool near(QColor actual, QColor expected, int tolerance) {
-    return std::abs(actual.red() - expected.red()) <= tolerance &&
-           std::abs(actual.green() - expected.green()) <= tolerance &&
-           std::abs(actual.blue() - expected.blue()) <= tolerance;
-}
-
 std::string notShown(const ViewerWindow& window, const char* name, const QString& reason) {
     return messages::pictureNotShown(joinPath(window.folder().qpath(), QString::fromUtf8(name)), reason)
         .toStdString();
@@ -128,25 +122,6 @@ TEST(ViewerBudget, ScansPastTheBoundAreTooComplexAndPicturesPastTheMemoryTooLarg
         window.show(c.name, c.bytes);
         EXPECT_EQ(window.message().toStdString(), notShown(window, c.name, c.reason));
     }
-}
-
-QByteArray pngFamilyHeader(const char* signature, const char* chunk, std::uint32_t width,
-                           std::uint32_t height) {
-    QByteArray bytes(signature, 8);
-    QByteArray data;
-    for (const std::uint32_t value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            data.append(char((value >> shift) & 0xFF));
-        }
-    }
-    data.append(chunk[0] == 'I' ? QByteArray("\x08\x02\x00\x00\x00", 5) : QByteArray(20, '\0'));
-    const char length = char(data.size());
-    bytes.append(QByteArray(3, '\0'))
-        .append(length)
-        .append(chunk, 4)
-        .append(data)
-        .append(QByteArray(4, '\0'));
-    return bytes;
 }
 
 TEST(ViewerBudget, PngAndMngPastTheLimitAreTooLargeNotDamaged) {

@@ -9,9 +9,12 @@
 #include <QImage>
 #include <QImageWriter>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/Files.h"
 
 namespace velmira::test {
 
@@ -21,8 +24,26 @@ inline void putLittle(QByteArray& bytes, std::uint32_t value, int count) {
     }
 }
 
-inline void writeFile(const std::string& path, const QByteArray& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+// Lossy formats come back near, not exactly at, the colour written.
+inline bool near(QColor actual, QColor expected, int tolerance) {
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+// The header of a PNG (IHDR) or MNG (MHDR) claiming the size given, and nothing after it.
+inline QByteArray pngFamilyHeader(const char* signature, const char* chunk, std::uint32_t width,
+                                  std::uint32_t height) {
+    QByteArray bytes(signature, 8);
+    QByteArray data;
+    for (const std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            data.append(char((value >> shift) & 0xFF));
+        }
+    }
+    data.append(chunk[0] == 'I' ? QByteArray("\x08\x02\x00\x00\x00", 5) : QByteArray(20, '\0'));
+    bytes.append(QByteArray(3, '\0')).append(char(data.size())).append(chunk, 4).append(data);
+    return bytes.append(QByteArray(4, '\0'));
 }
 
 // A picture whose top half is `top` and bottom half `rest`.

@@ -20,13 +20,6 @@ namespace {
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
-// Lossy formats come back near, not exactly at, the colour written.
-bool near(QColor actual, QColor expected, int tolerance) {
-    return std::abs(actual.red() - expected.red()) <= tolerance &&
-           std::abs(actual.green() - expected.green()) <= tolerance &&
-           std::abs(actual.blue() - expected.blue()) <= tolerance;
-}
-
 TEST(ViewerPaths, FullNameJoinsFolderAndFileWithOneSlash) {
     const struct {
         const char* folder;

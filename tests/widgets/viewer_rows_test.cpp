@@ -65,9 +65,9 @@ QByteArray rowsGif(const std::string& path, int height, Interlace interlace, int
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
-    QFile file(QString::fromStdString(path));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
+    const QByteArray bytes = readAll(path);
+    EXPECT_FALSE(bytes.isEmpty()) << "giflib wrote nothing to " << path;
+    return bytes;
 }
 
 TEST(ViewerRows, GifRowsLandInTheirPlaceInterlacedOrNotWithTheirTransparency) {

@@ -4,9 +4,7 @@
 // its picture pane and click them.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QDir>
 #include <QLabel>
 
 #include "app/Form1.h"
@@ -20,15 +18,11 @@ namespace velmira::test {
 
 class ViewerWindow {
 public:
-    ViewerWindow() : previous_(QDir::currentPath()) {
-        EXPECT_EQ(::chdir(folder_.path().c_str()), 0);
+    ViewerWindow() : here_(folder_.path()) {
         form_ = std::make_unique<Form1>(AudioOutput::Silent);
         form_->File2->setPattern(QStringLiteral("*"));
     }
-    ~ViewerWindow() {
-        form_.reset();
-        QDir::setCurrent(previous_);
-    }
+    ~ViewerWindow() { form_.reset(); }
 
     Form1& form() { return *form_; }
     const TempFolder& folder() const { return folder_; }
@@ -64,8 +58,8 @@ public:
     }
 
 private:
-    QString previous_;
     TempFolder folder_;
+    CurrentFolder here_;
     std::unique_ptr<Form1> form_;
 };
 
