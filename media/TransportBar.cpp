@@ -42,6 +42,10 @@ TransportBar::TransportBar(QWidget* parent)
         waitingForIcons_.push_back({button, entry.icon});
     }
 
+    // The line fits its text to its size, and laying Japanese text out (finding the faces
+    // that have its glyphs) costs more than building the whole window: until the layout
+    // gives the line its size, when the bar is first shown, there is nothing to fit.
+    status_->resize(0, 0);
     status_->setObjectName(QStringLiteral("playerStatus"));
     time_->setObjectName(QStringLiteral("playerTime"));
     time_->setTextFormat(Qt::PlainText);
