@@ -334,9 +334,8 @@ TEST(Handlers, ReportsRunOnlyWhilePlaying) {
     const auto reportsDuring = [&](int ms) {
         QSignalSpy events(&player, &PlayerControl::controlEvent);
         QTest::qWait(ms);
-        return std::count_if(events.begin(), events.end(), [](const QList<QVariant>& event) {
-            return event.at(0).toInt() == 37;
-        });
+        return std::count_if(events.begin(), events.end(),
+                             [](const QList<QVariant>& event) { return event.at(0).toInt() == 37; });
     };
     fake.engine->length = 1500;
     fake.pane.play(QStringLiteral("a.wav"));
