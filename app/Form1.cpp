@@ -123,6 +123,8 @@ void Form1::createControls(AudioOutput audio) {
                      rectFromTwips(0, 0, 4815, 3975), hidden);
     Picture1->setBackground(Qt::black);
     Picture1->resizeImage();
+    // The roll's last frames repeat the title at home: nothing to send to the screen.
+    Picture1->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
 
     imggirl = place(new Image(Picture1), "imggirl", QStringLiteral("飾りの絵"), insideBox(1800, 1440, 1500, 750),
                     hidden);

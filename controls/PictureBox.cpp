@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cstring>
 
 namespace velmira {
 
@@ -69,9 +70,48 @@ void PictureBox::refresh() {
     if (!isVisible() || changed.isEmpty()) {
         return;
     }
-    const QRect area =
-        QRect(changed.x, changed.y, changed.width, changed.height).translated(kBorder, kBorder);
-    update(area & innerRect());
+    const QRect area = QRect(changed.x, changed.y, changed.width, changed.height) & imageView_.rect();
+    if (area.isEmpty() || (refreshSkips_ == RefreshSkips::UnchangedPixels && paintedAlready(area))) {
+        return;
+    }
+    update(area.translated(kBorder, kBorder) & innerRect());
+}
+
+void PictureBox::setRefreshSkips(RefreshSkips skips) {
+    refreshSkips_ = skips;
+    painted_ = QImage();
+}
+
+bool PictureBox::paintedAlready(const QRect& area) const {
+    if (painted_.size() != imageView_.size()) {
+        return false;
+    }
+    const std::size_t bytes = std::size_t(area.width()) * sizeof(QRgb);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* now = reinterpret_cast<const QRgb*>(imageView_.constScanLine(y)) + area.left();
+        const auto* shown = reinterpret_cast<const QRgb*>(painted_.constScanLine(y)) + area.left();
+        if (std::memcmp(now, shown, bytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PictureBox::notePainted(const QRegion& region) {
+    if (refreshSkips_ != RefreshSkips::UnchangedPixels) {
+        return;
+    }
+    if (painted_.size() != imageView_.size()) {
+        painted_ = QImage(imageView_.size(), QImage::Format_RGB32);
+        painted_.fill(0u);  // no opaque pixel: what was never painted is drawn at its refresh
+    }
+    for (const QRect& part : region.translated(-kBorder, -kBorder) & imageView_.rect()) {
+        const std::size_t bytes = std::size_t(part.width()) * sizeof(QRgb);
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::memcpy(reinterpret_cast<QRgb*>(painted_.scanLine(y)) + part.left(),
+                        reinterpret_cast<const QRgb*>(imageView_.constScanLine(y)) + part.left(), bytes);
+        }
+    }
 }
 
 void PictureBox::setPicture(const QImage& picture, AutoSize autoSize) {
@@ -184,12 +224,14 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     if (!videoFrame_.isNull()) {
         if (!imageView_.isNull()) {
             painter.drawImage(0, 0, imageView_);
+            notePainted(event->region() & visibleArea() & inner);
         }
         const QRect target = videoTarget().translated(-kBorder, -kBorder);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != videoFrame_.size());
         painter.drawImage(target, videoFrame_);
     } else if (!imageView_.isNull()) {
         painter.drawImage(0, 0, imageView_);
+        notePainted(event->region() & visibleArea() & inner);
     }
     if (!picture_.isNull()) {
         painter.drawImage(0, 0, picture_);

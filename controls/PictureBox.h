@@ -39,6 +39,11 @@ public:
     // Shows the persistent image on screen (nothing while hidden): only the part of it that
     // was written since the last refresh is drawn again.
     void refresh();
+    // Whether a refresh also leaves out written pixels that equal those on the screen (an
+    // animation whose later frames repeat the last one): the box then keeps a copy of what
+    // it painted.
+    enum class RefreshSkips { Nothing, UnchangedPixels };
+    void setRefreshSkips(RefreshSkips skips);
 
     // A picture shown at the inner top left (a box without a persistent image); with
     // AutoSize the box takes the picture's size plus its frame.
@@ -59,6 +64,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool paintedAlready(const QRect& area) const;
+    void notePainted(const QRegion& region);
     // Where the video frame is drawn: scaled to fit the inner area, aspect kept, centred.
     QRect videoTarget() const;
     QRect innerRect() const { return QRect(QPoint(kBorder, kBorder), innerSize()); }
@@ -68,6 +75,10 @@ private:
     QColor background_ = Qt::black;
     std::unique_ptr<Surface> image_;
     QImage imageView_;  // wraps image_'s memory
+    // The persistent image as last painted: a refresh of pixels the screen already shows
+    // (a roll's frame that equals the last one) repaints nothing.
+    QImage painted_;
+    RefreshSkips refreshSkips_ = RefreshSkips::Nothing;
     QImage picture_;
     QImage videoFrame_;
     quint64 videoFramesShown_ = 0;

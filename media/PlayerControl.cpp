@@ -98,6 +98,10 @@ void PlayerControl::backPressed() {
         atEnd_ = false;
         engine_->seekToStart();
         showTime();
+        // From the end a playing file starts again, and its reports with it.
+        if (engine_->state() == EngineState::Playing) {
+            resumeReports();
+        }
     }
 }
 
@@ -153,8 +157,10 @@ void PlayerControl::setDispatchProperty(DispatchId id, const QVariant& value) {
             break;
         case DispatchId::NotifyInterval:
             notifyInterval_ = value.toInt();
-            if (ready_) {
+            if (ready_ && !reportsHeld_) {
                 startReports();
+            } else if (notifyInterval_ <= 0) {
+                positionReports_.stop();
             }
             break;
         case DispatchId::Visible:
@@ -212,8 +218,11 @@ void PlayerControl::runCommand(const QString& command) {
             engine_->seekToStart();
         }
         engine_->play();
+        resumeReports();
     } else if (word == QLatin1String("pause") || word == QLatin1String("stop")) {
         if (open_) {
+            // Nothing moves while paused: the bar keeps the last position, and the window sleeps.
+            holdReports();
             engine_->pause();
             if (word == QLatin1String("pause")) {
                 setFileStatus([](const QString& file) { return messages::paused(file); });
@@ -263,6 +272,7 @@ void PlayerControl::openDevice() {
 
 void PlayerControl::dropDevice() {
     positionReports_.stop();
+    reportsHeld_ = false;
     if (open_) {
         if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
             box->clearVideoFrame();
@@ -292,6 +302,18 @@ void PlayerControl::startReports() {
     }
 }
 
+void PlayerControl::holdReports() {
+    positionReports_.stop();
+    reportsHeld_ = true;
+}
+
+void PlayerControl::resumeReports() {
+    reportsHeld_ = false;
+    if (ready_) {
+        startReports();
+    }
+}
+
 void PlayerControl::positionReport() {
     showTime();
     raiseEvent(PlayerEvent::PositionReport);
@@ -314,7 +336,9 @@ void PlayerControl::engineReady() {
         return;
     }
     ready_ = true;
-    startReports();
+    if (!reportsHeld_) {
+        startReports();
+    }
     showTime();
     if (notifyInterval_ > 0) {
         // The first report comes as soon as the length is known.
@@ -352,8 +376,13 @@ void PlayerControl::engineMissingDecoder(const QString& description) {
 
 void PlayerControl::engineEndOfStream() {
     atEnd_ = true;
+    // The last report puts the bar at the end; after it nothing moves until play.
+    holdReports();
     showTime();
     setFileStatus([](const QString& file) { return messages::finished(file); });
+    if (notifyInterval_ > 0) {
+        raiseEvent(PlayerEvent::PositionReport);
+    }
 }
 
 void PlayerControl::engineStarted() {

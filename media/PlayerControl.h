@@ -63,6 +63,8 @@ private:
     // What every way of losing the device shares: reports stop, the frame goes.
     void dropDevice();
     void startReports();
+    void holdReports();
+    void resumeReports();
     void positionReport();
     // The bar and the time go back to 0 with the open file gone.
     void reportNoPosition();
@@ -96,6 +98,7 @@ private:
     FileMessage fileStatus_;  // the open file's message, shown again when a note comes
     int opens_ = 0;           // how many opens have begun
     QTimer positionReports_;
+    bool reportsHeld_ = false;  // paused, stopped or at the end: no reports until play
     TransportBar* bar_;
 };
 

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QStyle>
+#include <utility>
 
 namespace velmira {
 
@@ -35,11 +36,16 @@ TransportBar::TransportBar(QWidget* parent)
         {QStyle::SP_MediaStop, "停止", &TransportBar::stopPressed},
     };
     for (const auto& entry : entries) {
-        QToolButton* button = addButton(entry.icon, entry.name);
+        QToolButton* button = addButton(entry.name);
         connect(button, &QToolButton::clicked, this, entry.pressed);
         buttons->addWidget(button);
+        waitingForIcons_.push_back({button, entry.icon});
     }
 
+    // The line fits its text to its size, and laying Japanese text out (finding the faces
+    // that have its glyphs) costs more than building the whole window: until the layout
+    // gives the line its size, when the bar is first shown, there is nothing to fit.
+    status_->resize(0, 0);
     status_->setObjectName(QStringLiteral("playerStatus"));
     time_->setObjectName(QStringLiteral("playerTime"));
     time_->setTextFormat(Qt::PlainText);
@@ -61,15 +67,23 @@ TransportBar::TransportBar(QWidget* parent)
     grid->setColumnStretch(1, 1);
 }
 
-QToolButton* TransportBar::addButton(int icon, const char* name) {
+QToolButton* TransportBar::addButton(const char* name) {
     auto* button = new QToolButton(this);
-    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
     button->setIconSize(QSize(14, 14));
     button->setFixedSize(20, 20);
     button->setToolTip(QString::fromUtf8(name));
     button->setAccessibleName(QString::fromUtf8(name));
     button->setAutoRaise(true);
     return button;
+}
+
+// The style looks its icons up in the icon theme, which costs more than building the bar: the
+// buttons get them when the bar is first shown, not while the window starts.
+void TransportBar::showEvent(QShowEvent* event) {
+    for (const auto& [button, icon] : std::exchange(waitingForIcons_, {})) {
+        button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    }
+    QWidget::showEvent(event);
 }
 
 void TransportBar::showTime(std::int64_t positionMs, std::int64_t lengthMs) {

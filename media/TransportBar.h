@@ -4,6 +4,8 @@
 #include <QToolButton>
 #include <QWidget>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "media/StatusLine.h"
 
@@ -28,11 +30,15 @@ signals:
     void pausePressed();
     void stopPressed();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    QToolButton* addButton(int icon, const char* name);
+    QToolButton* addButton(const char* name);
 
     StatusLine* status_;
     QLabel* time_;
+    std::vector<std::pair<QToolButton*, int>> waitingForIcons_;  // buttons still waiting for their icon
 };
 
 }  // namespace velmira

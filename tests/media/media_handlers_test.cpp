@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 
 #include "base/Messages.h"
 #include "media/DeviceType.h"
@@ -321,6 +322,48 @@ TEST(Handlers, AnIntervalOfZeroStopsTheReports) {
     EXPECT_EQ(reports.count(), 0);
     fake.pane.player->setDispatchProperty(DispatchId::NotifyInterval, 50);
     EXPECT_TRUE(reports.wait(kWaitMs));
+}
+
+// A window with nothing playing does not wake up: the reports stop on pause, stop and at the
+// end (after one last report with the bar at the end) and come back with play.
+TEST(Handlers, ReportsRunOnlyWhilePlaying) {
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("a.wav"), 0.2), "");
+    FakePane fake(folder.qpath());
+    PlayerControl& player = *fake.pane.player;
+    const auto reportsDuring = [&](int ms) {
+        QSignalSpy events(&player, &PlayerControl::controlEvent);
+        QTest::qWait(ms);
+        return std::count_if(events.begin(), events.end(),
+                             [](const QList<QVariant>& event) { return event.at(0).toInt() == 37; });
+    };
+    fake.engine->length = 1500;
+    fake.pane.play(QStringLiteral("a.wav"));
+    ASSERT_TRUE(fake.waitForReport());
+
+    for (const char* quiet : {"pause", "stop"}) {
+        player.setDispatchProperty(DispatchId::Command, QString::fromLatin1(quiet));
+        EXPECT_EQ(reportsDuring(350), 0) << quiet;
+        player.setDispatchProperty(DispatchId::Command, QStringLiteral("play"));
+        EXPECT_GE(reportsDuring(350), 2) << quiet;
+    }
+    // A new interval while paused keeps the window quiet too.
+    player.setDispatchProperty(DispatchId::Command, QStringLiteral("pause"));
+    player.setDispatchProperty(DispatchId::NotifyInterval, 50);
+    EXPECT_EQ(reportsDuring(350), 0);
+    player.setDispatchProperty(DispatchId::Command, QStringLiteral("play"));
+    EXPECT_GE(reportsDuring(350), 3);
+
+    fake.engine->position = 1480;
+    QSignalSpy atEnd(&player, &PlayerControl::controlEvent);
+    fake.engine->finish();
+    ASSERT_EQ(atEnd.count(), 1);
+    EXPECT_EQ(atEnd.at(0).at(0).toInt(), 37);
+    EXPECT_EQ(fake.pane.bar->value(), 1500);
+    EXPECT_EQ(reportsDuring(350), 0);
+
+    player.setDispatchProperty(DispatchId::Command, QStringLiteral("play"));
+    EXPECT_GE(reportsDuring(350), 3);
 }
 
 }  // namespace
