@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Surface.h"
 #include "animation/TitleGeometry.h"
+#include "base/Surface.h"
 
 namespace velmira {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "animation/Effects.h"
-#include "base/Numeric.h"
 #include "animation/Raster.h"
 #include "animation/RunGuard.h"
+#include "base/Numeric.h"
 
 // The random reveals: a permutation of the pieces made on the first frame, and every frame
 // drawing the pieces uncovered so far at the home place.

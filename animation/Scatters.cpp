@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "animation/Effects.h"
-#include "base/Numeric.h"
 #include "animation/Raster.h"
 #include "animation/RunGuard.h"
+#include "base/Numeric.h"
 
 // The scatters cut the title into 27 x 10 tiles of 5 x 5 pixels and move each on a path of
 // its own, drawn afresh every frame in the same order (column outer, row inner).

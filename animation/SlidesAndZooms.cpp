@@ -1,7 +1,7 @@
 #include "animation/Effects.h"
-#include "base/Numeric.h"
 #include "animation/Raster.h"
 #include "animation/RunGuard.h"
+#include "base/Numeric.h"
 
 // The slide and the two zooms: whole-title copies whose place and size follow the frame.
 namespace velmira {

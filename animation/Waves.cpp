@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "animation/Effects.h"
-#include "base/Numeric.h"
 #include "animation/Raster.h"
 #include "animation/RunGuard.h"
+#include "base/Numeric.h"
 
 // The wave effects move whole title rows along sine curves; every copy is one 140 x 1 row.
 namespace velmira {

@@ -126,8 +126,8 @@ void Form1::createControls(AudioOutput audio) {
     // The roll's last frames repeat the title at home: nothing to send to the screen.
     Picture1->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
 
-    imggirl = place(new Image(Picture1), "imggirl", QStringLiteral("飾りの絵"), insideBox(1800, 1440, 1500, 750),
-                    hidden);
+    imggirl = place(new Image(Picture1), "imggirl", QStringLiteral("飾りの絵"),
+                    insideBox(1800, 1440, 1500, 750), hidden);
     imggirl->setPicture(imageOf(imggirlBitmap()));
 
     Label3 = place(new Label(Picture1, QStringLiteral("ファイル名をダブルクリックすると再生します"),
@@ -174,7 +174,8 @@ void Form1::createControls(AudioOutput audio) {
 
     Label4 = place(new Label(this, QStringLiteral("ピクチャビュワー \u3000画像は右に表示されます"),
                              colorFromBgr(0x0000FFFF), LabelBackground::Transparent),
-                   "Label4", QStringLiteral("ピクチャビュワーの案内"), rectFromTwips(720, 8040, 3615, 135), hidden);
+                   "Label4", QStringLiteral("ピクチャビュワーの案内"), rectFromTwips(720, 8040, 3615, 135),
+                   hidden);
     Label4->setFont(japaneseFont(kGothic));
 
     Drive2 = place(new DriveList(this), "Drive2", QStringLiteral("画像のドライブ"),
@@ -229,9 +230,8 @@ void Form1::applyTabOrder() {
     Picture2->setFocusPolicy(Qt::NoFocus);
     // The order in which Tab walks the controls. The labels hold places 1, 3 and 9 but take
     // no focus, and the player's own buttons take turns inside its place 4.
-    const QWidgetList order{Picture1, Command1, MMControl1, Drive2,   Dir2,     File2,
-                            Combo2,   Picture3, HScroll1,   VScroll1, Picture4, HScroll2,
-                            Drive1,   Combo1,   Dir1,       File1};
+    const QWidgetList order{Picture1, Command1, MMControl1, Drive2,   Dir2,   File2,  Combo2, Picture3,
+                            HScroll1, VScroll1, Picture4,   HScroll2, Drive1, Combo1, Dir1,   File1};
     QWidgetList stops;
     for (QWidget* control : order) {
         stops.append(focusStops(control, order));
@@ -261,9 +261,13 @@ void Form1::connectHandlers() {
                          [this] { MMControl1_PositionReport(); }});
 }
 
-void Form1::setRandomSource(RandomSource* source) { random_ = source ? source : &clockRandom_; }
+void Form1::setRandomSource(RandomSource* source) {
+    random_ = source ? source : &clockRandom_;
+}
 
-bool Form1::panelOpen() const { return !imggirl->isHidden(); }
+bool Form1::panelOpen() const {
+    return !imggirl->isHidden();
+}
 
 void Form1::Form_Load() {
     clockRandom_.seedFromClock();
@@ -290,7 +294,7 @@ QList<QWidget*> Form1::panelOpeningOrder() const {
 }
 
 QList<QWidget*> Form1::panelClosingOrder() const {
-    return {imggirl, Label3, Drive1,   Dir1,   Combo1,   File1,    Drive2,  Dir2,
+    return {imggirl, Label3, Drive1,   Dir1,   Combo1,   File1,    Drive2,   Dir2,
             Combo2,  File2,  Picture1, Label4, Picture3, HScroll1, VScroll1, HScroll2};
 }
 
@@ -325,21 +329,49 @@ void Form1::Timer1_Timer() {
     }
 }
 
-void Form1::Drive1_Change() { mediaBrowser_->driveChange(); }
-void Form1::Dir1_Change() { mediaBrowser_->folderChange(); }
-void Form1::Combo1_Change() { mediaBrowser_->filterChange(); }
-void Form1::Drive2_Change() { pictureBrowser_->driveChange(); }
-void Form1::Dir2_Change() { pictureBrowser_->folderChange(); }
-void Form1::Combo2_Change() { pictureBrowser_->filterChange(); }
+void Form1::Drive1_Change() {
+    mediaBrowser_->driveChange();
+}
+void Form1::Dir1_Change() {
+    mediaBrowser_->folderChange();
+}
+void Form1::Combo1_Change() {
+    mediaBrowser_->filterChange();
+}
+void Form1::Drive2_Change() {
+    pictureBrowser_->driveChange();
+}
+void Form1::Dir2_Change() {
+    pictureBrowser_->folderChange();
+}
+void Form1::Combo2_Change() {
+    pictureBrowser_->filterChange();
+}
 
-void Form1::File1_DblClick() { playback_->play(); }
-void Form1::MMControl1_Replay(const QVariant&) { playback_->replay(); }
-void Form1::MMControl1_CloseRequest(const QVariant&) { playback_->closeRequest(); }
-void Form1::MMControl1_PositionReport() { playback_->positionReport(); }
-void Form1::HScroll2_Change() { playback_->positionBarChange(); }
+void Form1::File1_DblClick() {
+    playback_->play();
+}
+void Form1::MMControl1_Replay(const QVariant&) {
+    playback_->replay();
+}
+void Form1::MMControl1_CloseRequest(const QVariant&) {
+    playback_->closeRequest();
+}
+void Form1::MMControl1_PositionReport() {
+    playback_->positionReport();
+}
+void Form1::HScroll2_Change() {
+    playback_->positionBarChange();
+}
 
-void Form1::File2_Click() { viewer_->pictureClick(); }
-void Form1::HScroll1_Change() { viewer_->horizontalChange(); }
-void Form1::VScroll1_Change() { viewer_->verticalChange(); }
+void Form1::File2_Click() {
+    viewer_->pictureClick();
+}
+void Form1::HScroll1_Change() {
+    viewer_->horizontalChange();
+}
+void Form1::VScroll1_Change() {
+    viewer_->verticalChange();
+}
 
 }  // namespace velmira

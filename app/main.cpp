@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
         velmira::Form1 window;
         // Looking the icon up in the icon theme takes longer than building the window: the
         // window shows first, and its icon follows.
-        AfterFirstPaint icon(&window,
-                             [] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velmira"))); });
+        AfterFirstPaint icon(
+            &window, [] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velmira"))); });
         window.show();
         // GStreamer starts once the window is on the screen, beside the user's first look at
         // it, so neither the launch nor the first click waits for it.

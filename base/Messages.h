@@ -141,14 +141,30 @@ inline QString folderUnreadable(const QString& folder, const QString& reason) {
 inline QString driveNotMounted(const QString& drive) {
     return QStringLiteral("ドライブを読めません: %1（マウントされていません）").arg(drive);
 }
-inline QString accessDenied() { return QStringLiteral("アクセスが拒否されました"); }
-inline QString folderMissing() { return QStringLiteral("フォルダーが見つかりません"); }
-inline QString notAFolder() { return QStringLiteral("フォルダーではありません"); }
-inline QString linkLoop() { return QStringLiteral("シンボリックリンクが循環しています"); }
-inline QString nameTooLong() { return QStringLiteral("パスが長すぎます"); }
-inline QString noMedium() { return QStringLiteral("メディアが入っていません"); }
-inline QString volumeUnreachable() { return QStringLiteral("ドライブに接続できません"); }
-inline QString inputOutputError() { return QStringLiteral("読み込み中にエラーが起きました"); }
+inline QString accessDenied() {
+    return QStringLiteral("アクセスが拒否されました");
+}
+inline QString folderMissing() {
+    return QStringLiteral("フォルダーが見つかりません");
+}
+inline QString notAFolder() {
+    return QStringLiteral("フォルダーではありません");
+}
+inline QString linkLoop() {
+    return QStringLiteral("シンボリックリンクが循環しています");
+}
+inline QString nameTooLong() {
+    return QStringLiteral("パスが長すぎます");
+}
+inline QString noMedium() {
+    return QStringLiteral("メディアが入っていません");
+}
+inline QString volumeUnreachable() {
+    return QStringLiteral("ドライブに接続できません");
+}
+inline QString inputOutputError() {
+    return QStringLiteral("読み込み中にエラーが起きました");
+}
 inline QString otherFailure(int error, const QString& systemText) {
     return QStringLiteral("エラー %1: %2").arg(error).arg(systemText);
 }
@@ -162,13 +178,27 @@ inline QString noPictureSelected() {
 inline QString pictureNotShown(const QString& file, const QString& reason) {
     return QStringLiteral("画像を表示できません: %1（%2）").arg(file, reason);
 }
-inline QString pictureMissing() { return QStringLiteral("ファイルが見つかりません"); }
-inline QString pictureNoAccess() { return QStringLiteral("ファイルを読む権限がありません"); }
-inline QString pictureNotAFile() { return QStringLiteral("通常のファイルではありません"); }
-inline QString pictureReadError() { return QStringLiteral("ファイルを読み込めませんでした"); }
-inline QString notAPicture() { return QStringLiteral("画像ファイルではないか、対応していない形式です"); }
-inline QString pictureDamaged() { return QStringLiteral("画像のデータが壊れています"); }
-inline QString pictureTruncated() { return QStringLiteral("ファイルが途中で切れています"); }
+inline QString pictureMissing() {
+    return QStringLiteral("ファイルが見つかりません");
+}
+inline QString pictureNoAccess() {
+    return QStringLiteral("ファイルを読む権限がありません");
+}
+inline QString pictureNotAFile() {
+    return QStringLiteral("通常のファイルではありません");
+}
+inline QString pictureReadError() {
+    return QStringLiteral("ファイルを読み込めませんでした");
+}
+inline QString notAPicture() {
+    return QStringLiteral("画像ファイルではないか、対応していない形式です");
+}
+inline QString pictureDamaged() {
+    return QStringLiteral("画像のデータが壊れています");
+}
+inline QString pictureTruncated() {
+    return QStringLiteral("ファイルが途中で切れています");
+}
 inline QString pictureTooLarge(int width, int height) {
     return QStringLiteral("画像が大きすぎます: %1 × %2 ピクセル").arg(width).arg(height);
 }

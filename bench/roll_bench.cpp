@@ -1,6 +1,7 @@
 // One frame of the roll (stage clear and its two copies) against the floor of a memset of
 // the stage and a memcpy of as many pixels as the roll copies.
 #include <benchmark/benchmark.h>
+
 #include <cstring>
 
 #include "animation/Driver.h"

@@ -2,12 +2,13 @@
 //   effect-frames --effect N --frames K --out DIR [--seed S] [--panel open|closed]
 // writes the whole target surface after each tick as DIR/NNNN.ppm (binary PPM), and the
 // source surface as DIR/source.ppm.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "animation/Driver.h"
 #include "animation/Raster.h"

@@ -46,13 +46,13 @@ protected:
         std::vector<std::string> environment = desktop.environment();
         if (geteuid() == 0) {
             command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-            environment.insert(environment.end(), {"HOME=" + folder.path(), "XDG_CACHE_HOME=" + folder.path() + "/.cache",
-                                                   "XDG_RUNTIME_DIR=" + folder.path() + "/.run"});
-            std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all |
-                                                            std::filesystem::perms::group_read |
-                                                            std::filesystem::perms::group_exec |
-                                                            std::filesystem::perms::others_read |
-                                                            std::filesystem::perms::others_exec);
+            environment.insert(environment.end(),
+                               {"HOME=" + folder.path(), "XDG_CACHE_HOME=" + folder.path() + "/.cache",
+                                "XDG_RUNTIME_DIR=" + folder.path() + "/.run"});
+            std::filesystem::permissions(
+                folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                   std::filesystem::perms::others_exec);
         }
         program = std::make_unique<Process>(command, folder.path(), environment);
         auto place = desktop.waitForWindow("^Velmira$");
@@ -126,7 +126,8 @@ protected:
     }
 
     // Pixels that differ between two screenshots in a rectangle of the window.
-    int changedPixels(const Screenshot& a, const Screenshot& b, int left, int top, int width, int height) const {
+    int changedPixels(const Screenshot& a, const Screenshot& b, int left, int top, int width,
+                      int height) const {
         int changed = 0;
         for (int y = top; y < top + height; ++y) {
             for (int x = left; x < left + width; ++x) {
@@ -199,8 +200,8 @@ TEST_F(Walk, TypicalUse) {
     std::vector<int> uncovered;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < until && (uncovered.empty() || uncovered.back() < 45)) {
-        uncovered.push_back(rowsInPlace(desktop.grab(window.x + kDisplayInnerX + 90, window.y + kDisplayInnerY,
-                                                      140, 100)));
+        uncovered.push_back(
+            rowsInPlace(desktop.grab(window.x + kDisplayInnerX + 90, window.y + kDisplayInnerY, 140, 100)));
     }
     const Screenshot open = shoot("panel-open");
     ASSERT_FALSE(uncovered.empty());
@@ -234,9 +235,8 @@ TEST_F(Walk, TypicalUse) {
     // Maximise: the viewer column comes into view.
     maximise();
     EXPECT_GT(window.width, 1000) << "the window should be maximised";
-    const Screenshot wide = waitForScreen("maximised", [&](const Screenshot& shot) {
-        return at(shot, 320, 300) != kScreenBlack;
-    });
+    const Screenshot wide = waitForScreen(
+        "maximised", [&](const Screenshot& shot) { return at(shot, 320, 300) != kScreenBlack; });
     int frameEdge = 0;
     for (int y = 10; y < 690; ++y) {
         frameEdge += at(wide, 320, y) != kScreenBlack ? 1 : 0;
@@ -292,7 +292,8 @@ TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
     startProgram();
     ASSERT_FALSE(HasFatalFailure());
     clickButton();
-    const Screenshot open = waitForScreen("panel-open", [&](const Screenshot& shot) { return rowsInPlace(shot) == 45; });
+    const Screenshot open =
+        waitForScreen("panel-open", [&](const Screenshot& shot) { return rowsInPlace(shot) == 45; });
 
     // The unreadable folder: the list stays, and a notice shows over it.
     clickAt(20, 300);
@@ -314,7 +315,8 @@ TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
     const Screenshot failed = waitForScreen("bad-video", [&](const Screenshot& shot) {
         return changedPixels(open, shot, 50, 505, 270, 20) > 50;
     });
-    EXPECT_GT(changedPixels(open, failed, 50, 505, 270, 20), 50) << "the status line should tell why bad.avi failed";
+    EXPECT_GT(changedPixels(open, failed, 50, 505, 270, 20), 50)
+        << "the status line should tell why bad.avi failed";
     clickAt(200, 272);
     typeToFind("clip.avi");
     desktop.key("Return");
@@ -347,7 +349,8 @@ TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
     ASSERT_FALSE(expected.isNull());
     const Screenshot picture = waitForScreen(
         "good-picture", [&](const Screenshot& shot) { return pictureMismatches(shot, expected, 0) == 0; });
-    EXPECT_EQ(pictureMismatches(picture, expected, 0), 0) << "pattern.bmp should show after the broken picture";
+    EXPECT_EQ(pictureMismatches(picture, expected, 0), 0)
+        << "pattern.bmp should show after the broken picture";
     EXPECT_TRUE(program->running()) << "the program ended";
 }
 

@@ -97,10 +97,10 @@ public:
         files->setPath(folder);
         player->setDispatchProperty(DispatchId::NotifyInterval, 10000);
         player->setDispatchProperty(DispatchId::NotifyInterval, 100);
-        connectPlayerEvents(*player, window.get(),
-                            {[this](const QVariant&) { playback.replay(); },
-                             [this](const QVariant&) { playback.closeRequest(); },
-                             [this] { playback.positionReport(); }});
+        connectPlayerEvents(
+            *player, window.get(),
+            {[this](const QVariant&) { playback.replay(); },
+             [this](const QVariant&) { playback.closeRequest(); }, [this] { playback.positionReport(); }});
         QObject::connect(bar, &ScrollBar::changed, window.get(), [this] { playback.positionBarChange(); });
         window->resize(450, 510);
         window->show();

@@ -1,9 +1,10 @@
 #include "tests/support/TestSupport.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace velmira::test {
 
@@ -43,8 +44,8 @@ std::string firstDifference(const Surface& actual, const Surface& expected) {
     for (int y = 0; y < actual.height(); ++y) {
         for (int x = 0; x < actual.width(); ++x) {
             if (actual.pixel(x, y) != expected.pixel(x, y)) {
-                std::snprintf(text, sizeof text, "first difference at (%d, %d): 0x%08X, expected 0x%08X", x, y,
-                              actual.pixel(x, y), expected.pixel(x, y));
+                std::snprintf(text, sizeof text, "first difference at (%d, %d): 0x%08X, expected 0x%08X", x,
+                              y, actual.pixel(x, y), expected.pixel(x, y));
                 return text;
             }
         }

@@ -46,7 +46,9 @@ std::uint64_t checksum(const Surface& surface);
 }  // namespace velmira::test
 
 // Readable Qt texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& texts, std::ostream* out) {
     *out << '{' << texts.join(QStringLiteral(" | ")).toStdString() << '}';
 }

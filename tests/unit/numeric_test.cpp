@@ -8,8 +8,9 @@ namespace velmira {
 namespace {
 
 TEST(Numeric, RoundsHalvesToTheEvenNeighbour) {
-    const std::pair<double, Long> cases[] = {{69.5, 70}, {70.5, 70}, {71.5, 72}, {-0.5, 0},   {-1.5, -2},
-                                             {2.4999, 2}, {2.5001, 3}, {109.5, 110}, {30.5, 30}, {108.5, 108}};
+    const std::pair<double, Long> cases[] = {{69.5, 70}, {70.5, 70},  {71.5, 72},  {-0.5, 0},
+                                             {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {109.5, 110},
+                                             {30.5, 30}, {108.5, 108}};
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(toLong(value), expected) << value;
     }

@@ -1,9 +1,10 @@
+#include "animation/Raster.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "animation/Raster.h"
 #include "tests/support/TestSupport.h"
 
 namespace velmira {
@@ -58,7 +59,8 @@ TEST_P(BlockCopyTest, LandsClippedToBothImages) {
 INSTANTIATE_TEST_SUITE_P(
     Copies, BlockCopyTest,
     ::testing::Values(BlockCase{"inside", 5, 6, 20, 10, 3, 4}, BlockCase{"off the left", -7, 3, 20, 10, 0, 0},
-                      BlockCase{"off the top", 3, -4, 20, 10, 0, 0}, BlockCase{"off the right", 40, 3, 20, 10, 0, 0},
+                      BlockCase{"off the top", 3, -4, 20, 10, 0, 0},
+                      BlockCase{"off the right", 40, 3, 20, 10, 0, 0},
                       BlockCase{"off the bottom", 3, 30, 20, 10, 0, 0},
                       BlockCase{"negative source place", 2, 2, 20, 10, -5, -3},
                       BlockCase{"source partly outside", 2, 2, 20, 10, 30, 25},

@@ -1,5 +1,6 @@
-#include <QAccessible>
 #include <gtest/gtest.h>
+
+#include <QAccessible>
 
 #include "app/Form1.h"
 #include "controls/Timer.h"
@@ -23,13 +24,15 @@ TEST(WindowAccessibility, EveryControlHasItsNameAndAJapaneseAccessibleName) {
     test::InTempFolder here;
     {
         Form1 window(AudioOutput::Silent);
-        const char* names[] = {"Picture1", "imggirl", "Label3", "Picture2", "MMControl1", "Drive1",   "Dir1",
-                               "File1",    "Combo1",  "HScroll2", "Label4", "Drive2",     "Dir2",     "File2",
-                               "Combo2",   "Picture3", "Picture4", "HScroll1", "VScroll1"};
+        const char* names[] = {"Picture1", "imggirl",  "Label3",   "Picture2", "MMControl1",
+                               "Drive1",   "Dir1",     "File1",    "Combo1",   "HScroll2",
+                               "Label4",   "Drive2",   "Dir2",     "File2",    "Combo2",
+                               "Picture3", "Picture4", "HScroll1", "VScroll1"};
         for (const char* name : names) {
             auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
             ASSERT_NE(control, nullptr) << name;
-            EXPECT_TRUE(hasJapanese(control->accessibleName())) << name << ": " << control->accessibleName().toStdString();
+            EXPECT_TRUE(hasJapanese(control->accessibleName()))
+                << name << ": " << control->accessibleName().toStdString();
         }
         auto* button = window.findChild<QWidget*>(QStringLiteral("Command1"));
         ASSERT_NE(button, nullptr);

@@ -1,13 +1,14 @@
 #include "tools/samples/Samples.h"
 
+#include <gst/gst.h>
+#include <sys/stat.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <gst/gst.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace velmira::samples {
@@ -45,8 +46,8 @@ std::string writeChimeWav(const std::string& path, double seconds) {
     putLittle(bytes, 36 + std::uint32_t(count) * 2, 4);
     bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     putLittle(bytes, 16, 4);
-    putLittle(bytes, 1, 2);         // PCM
-    putLittle(bytes, 1, 2);         // mono
+    putLittle(bytes, 1, 2);  // PCM
+    putLittle(bytes, 1, 2);  // mono
     putLittle(bytes, rate, 4);
     putLittle(bytes, rate * 2, 4);  // bytes a second
     putLittle(bytes, 2, 2);         // block
@@ -102,23 +103,24 @@ std::string writeVideo(const std::string& path, VideoContainer container, int wi
     const char* encoder = "";
     int rate = 15;
     switch (container) {
-    case VideoContainer::Avi:
-        encoder = "jpegenc ! avimux";
-        break;
-    case VideoContainer::Mpeg:
-        encoder = "mpeg2enc ! mplex";
-        rate = 25;  // the MPEG encoder takes only standard rates
-        break;
-    case VideoContainer::QuickTime:
-        encoder = "jpegenc ! qtmux";
-        break;
-    case VideoContainer::Asf:
-        encoder = "avenc_wmv2 ! asfmux";
-        break;
+        case VideoContainer::Avi:
+            encoder = "jpegenc ! avimux";
+            break;
+        case VideoContainer::Mpeg:
+            encoder = "mpeg2enc ! mplex";
+            rate = 25;  // the MPEG encoder takes only standard rates
+            break;
+        case VideoContainer::QuickTime:
+            encoder = "jpegenc ! qtmux";
+            break;
+        case VideoContainer::Asf:
+            encoder = "avenc_wmv2 ! asfmux";
+            break;
     }
     gchar* location = g_strescape(path.c_str(), nullptr);
     gchar* description = g_strdup_printf(
-        "videotestsrc num-buffers=%d pattern=ball ! video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1 ! "
+        "videotestsrc num-buffers=%d pattern=ball ! "
+        "video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1 ! "
         "%s ! filesink location=\"%s\"",
         frames, width, height, rate, encoder, location);
     g_free(location);
@@ -132,8 +134,8 @@ std::string writeVideo(const std::string& path, VideoContainer container, int wi
     g_clear_error(&error);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
-                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* message =
+        gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     std::string reason;
     if (!message) {
         reason = "timed out encoding " + path;
