@@ -29,8 +29,9 @@ protected:
 
     void post(int first, int count) {
         for (int number = first; number < first + count; ++number) {
-            gst_bus_post(bus_.get(), gst_message_new_application(
-                                         nullptr, gst_structure_new("n", "number", G_TYPE_INT, number, nullptr)));
+            gst_bus_post(bus_.get(),
+                         gst_message_new_application(
+                             nullptr, gst_structure_new("n", "number", G_TYPE_INT, number, nullptr)));
         }
     }
 
