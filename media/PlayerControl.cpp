@@ -60,14 +60,22 @@ QString PlayerControl::shownStatusText() const {
 
 void PlayerControl::setStatus(const FileMessage& message) {
     fileStatus_ = {};
+    openingLine_ = OpeningLine::None;
     bar_->status()->showMessage(message, displayFileName(fileName_));
 }
 
 void PlayerControl::setFileStatus(const FileMessage& message) {
     fileStatus_ = message;
+    openingLine_ = OpeningLine::None;
     const QString notes = fileNotes();
     bar_->status()->showMessage([message, notes](const QString& file) { return message(file) + notes; },
                                 displayFileName(fileName_));
+}
+
+void PlayerControl::showFileStatusAgain() {
+    const OpeningLine line = openingLine_;
+    setFileStatus(fileStatus_);
+    openingLine_ = line;
 }
 
 QString PlayerControl::fileNotes() const {
@@ -268,6 +276,7 @@ void PlayerControl::openDevice() {
     }
     open_ = true;
     setFileStatus([](const QString& file) { return messages::opening(file); });
+    openingLine_ = OpeningLine::Opening;
 }
 
 void PlayerControl::dropDevice() {
@@ -336,6 +345,11 @@ void PlayerControl::engineReady() {
         return;
     }
     ready_ = true;
+    if (openingLine_ == OpeningLine::Slow) {
+        // Open at last: no longer slow, though not yet playing.
+        setFileStatus([](const QString& file) { return messages::opening(file); });
+        openingLine_ = OpeningLine::Opening;
+    }
     if (!reportsHeld_) {
         startReports();
     }
@@ -370,7 +384,7 @@ void PlayerControl::engineMissingDecoder(const QString& description) {
         missingDecoder_ += QStringLiteral("、") + description;
     }
     if (open_ && fileStatus_) {
-        setFileStatus(fileStatus_);
+        showFileStatusAgain();
     }
 }
 
@@ -392,8 +406,16 @@ void PlayerControl::engineStarted() {
 void PlayerControl::engineSilent() {
     silent_ = true;
     if (open_ && fileStatus_) {
-        setFileStatus(fileStatus_);
+        showFileStatusAgain();
     }
+}
+
+void PlayerControl::engineStillOpening() {
+    if (!open_ || ready_ || openingLine_ == OpeningLine::None) {
+        return;
+    }
+    setFileStatus([](const QString& file) { return messages::stillOpening(file); });
+    openingLine_ = OpeningLine::Slow;
 }
 
 void PlayerControl::engineVideoFrame(const QImage& frame) {

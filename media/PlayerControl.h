@@ -74,6 +74,8 @@ private:
     // A message about the open file, with what the file lacks beside it for as long as it
     // is open.
     void setFileStatus(const FileMessage& message);
+    // The open file's message again, with the notes as they are now.
+    void showFileStatusAgain();
     QString fileNotes() const;
     void raiseEvent(PlayerEvent event, const QVariantList& arguments = {});
 
@@ -84,6 +86,7 @@ private:
     void engineStarted() override;
     void engineSilent() override;
     void engineVideoFrame(const QImage& frame) override;
+    void engineStillOpening() override;
 
     std::unique_ptr<MediaEngine> engine_;
     QString fileName_;
@@ -96,7 +99,11 @@ private:
     bool silent_ = false;
     QString missingDecoder_;
     FileMessage fileStatus_;  // the open file's message, shown again when a note comes
-    int opens_ = 0;           // how many opens have begun
+    // What the line says about an open that has not finished: a message the user's own
+    // command put there (a pause, say) is not replaced by news that the open is slow.
+    enum class OpeningLine { None, Opening, Slow };
+    OpeningLine openingLine_ = OpeningLine::None;
+    int opens_ = 0;  // how many opens have begun
     QTimer positionReports_;
     bool reportsHeld_ = false;  // paused, stopped or at the end: no reports until play
     TransportBar* bar_;

@@ -37,23 +37,33 @@ BusWatch::~BusWatch() {
     }
 }
 
-gboolean BusWatch::dispatch(GstBus*, GstMessage* message, gpointer self) {
+gboolean BusWatch::dispatch(GstBus* bus, GstMessage* message, gpointer self) {
     // The handler may close the pipeline and destroy this watch: what it needs is held here.
-    const std::shared_ptr<std::function<void(GstMessage*)>> handler = static_cast<BusWatch*>(self)->handler_;
+    auto* watch = static_cast<BusWatch*>(self);
+    const std::shared_ptr<std::function<void(GstMessage*)>> handler = watch->handler_;
+    const std::shared_ptr<bool> alive = watch->alive_;
+    const Bus held(GST_BUS(gst_object_ref(bus)));
     (*handler)(message);
+    drain(held.get(), handler, alive, kMessagesPerTurn - 1);
     return G_SOURCE_CONTINUE;
 }
 
-void BusWatch::poll() {
-    const std::shared_ptr<bool> alive = alive_;
-    const std::shared_ptr<std::function<void(GstMessage*)>> handler = handler_;
-    while (*alive) {
-        Message message(gst_bus_pop(bus_.get()));
+void BusWatch::drain(GstBus* bus, const std::shared_ptr<std::function<void(GstMessage*)>>& handler,
+                     const std::shared_ptr<bool>& alive, int limit) {
+    for (int handled = 0; *alive && handled < limit; ++handled) {
+        Message message(gst_bus_pop(bus));
         if (!message) {
             return;
         }
         (*handler)(message.get());
     }
+}
+
+void BusWatch::poll() {
+    const Bus held(GST_BUS(gst_object_ref(bus_.get())));
+    const std::shared_ptr<std::function<void(GstMessage*)>> handler = handler_;
+    const std::shared_ptr<bool> alive = alive_;
+    drain(held.get(), handler, alive, kMessagesPerTurn);
 }
 
 }  // namespace velmira::gst

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTimer>
 #include <algorithm>
 
 #include "base/Messages.h"
 #include "media/DeviceType.h"
+#include "media/StatusLine.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,7 +24,7 @@ public:
         state_ = EngineState::Opening;
         const int generation = ++generation_;
         QTimer::singleShot(0, &context_, [this, generation] {
-            if (generation == generation_ && state_ != EngineState::Closed) {
+            if (generation == generation_ && state_ != EngineState::Closed && !holdReady) {
                 if (state_ == EngineState::Opening) {
                     state_ = EngineState::Paused;
                 }
@@ -45,11 +47,15 @@ public:
     bool hasVideo() const override { return false; }
 
     void finish() { listener_.engineEndOfStream(); }
+    void slow() { listener_.engineStillOpening(); }
+    void ready() { listener_.engineReady(); }
+    void started() { listener_.engineStarted(); }
 
     std::vector<QByteArray> opened;
     std::int64_t position = 0;
     std::int64_t length = 1000;
     int seeks = 0;
+    bool holdReady = false;  // the open waits for ready()
 
 private:
     MediaEngineListener& listener_;
@@ -364,6 +370,49 @@ TEST(Handlers, ReportsRunOnlyWhilePlaying) {
 
     player.setDispatchProperty(DispatchId::Command, QStringLiteral("play"));
     EXPECT_GE(reportsDuring(350), 3);
+}
+
+TEST(SlowOpen, TheLineSaysTheOpenIsSlowUntilTheFileIsReadyAndLeavesTheUsersOwnMessage) {
+    TempFolder folder;
+    ASSERT_EQ(samples::writeChimeWav(folder.file("slow.wav"), 0.2), "");
+    FakePane fake(folder.qpath());
+    fake.engine->holdReady = true;
+    PlayerControl& player = *fake.pane.player;
+    const QString path = folder.qpath() + "/slow.wav";
+
+    fake.pane.play(QStringLiteral("slow.wav"));
+    QTest::qWait(20);
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています: slow.wav"));
+    fake.engine->slow();
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています（時間がかかっています）: slow.wav"));
+    EXPECT_EQ(player.statusText(), QStringLiteral("開いています（時間がかかっています）: ") + path);
+    QAccessibleInterface* readable =
+        QAccessible::queryAccessibleInterface(player.findChild<StatusLine*>(QStringLiteral("playerStatus")));
+    ASSERT_TRUE(readable);
+    EXPECT_EQ(readable->text(QAccessible::Name),
+              QStringLiteral("開いています（時間がかかっています）: slow.wav"));
+    fake.engine->slow();  // said again while it lasts
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています（時間がかかっています）: slow.wav"));
+
+    // Open at last: no longer slow; then it plays.
+    fake.engine->ready();
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています: slow.wav"));
+    fake.engine->slow();  // late news of an open that has finished
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています: slow.wav"));
+    fake.engine->started();
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("再生中: slow.wav"));
+
+    // A pause pressed while the file opens stays on the line.
+    fake.pane.play(QStringLiteral("slow.wav"));
+    player.setDispatchProperty(DispatchId::Command, QStringLiteral("pause"));
+    fake.engine->slow();
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("一時停止: slow.wav"));
+
+    // Closed, the file is not said to be opening.
+    fake.pane.play(QStringLiteral("slow.wav"));
+    fake.pane.playback.closeRequest();
+    fake.engine->slow();
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("閉じました"));
 }
 
 }  // namespace

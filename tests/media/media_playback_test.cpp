@@ -25,12 +25,22 @@ TEST_P(EveryType, PlaysToItsEndWithRisingReportsAndTheRightLength) {
     ASSERT_TRUE(pane.player->deviceOpen()) << pane.player->statusText().toStdString();
 
     std::vector<std::int32_t> positions;
+    // What the status line says while the position runs, well into the file and before its end.
+    std::vector<QString> whilePlaying;
     QObject::connect(pane.player, &PlayerControl::controlEvent, pane.window.get(), [&](int number, auto&&) {
         if (number == int(PlayerEvent::PositionReport)) {
             positions.push_back(pane.position());
+            if (positions.back() >= 400 && !pane.player->atEnd()) {
+                whilePlaying.push_back(pane.player->statusText());
+            }
         }
     });
     ASSERT_TRUE(pane.waitForEnd()) << pane.player->statusText().toStdString();
+    ASSERT_FALSE(whilePlaying.empty());
+    const QString playingLine = QStringLiteral("再生中: ") + folder.qpath() + "/" + sample.name;
+    for (const QString& status : whilePlaying) {
+        EXPECT_TRUE(status.startsWith(playingLine)) << status.toStdString();
+    }
     EXPECT_TRUE(pane.player->statusText().contains(messages::finished(QString()).trimmed()))
         << pane.player->statusText().toStdString();
     EXPECT_TRUE(pane.player->statusText().contains(messages::silentPlayback()));

@@ -356,6 +356,8 @@ TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
          "（デバイス「Motion Picture Experts Group」で再生できる形式ではありません）"},
         {"", [](const QString& f) { return messages::fileUnreadable(f, "Permission denied"); },
          "（Permission denied）"},
+        {"slow.avi", [](const QString& f) { return messages::stillOpening(f); },
+         "開いています（時間がかかっています）"},
     };
     TransportBar bar(nullptr);
     bar.setFont(QFont(QStringLiteral("IPAGothic")));
