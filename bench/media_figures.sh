@@ -25,6 +25,9 @@
 #     ! qtmux ! filesink location=hd-h264.mov
 #   gst-launch-1.0 -q audiotestsrc num-buffers=430 samplesperbuffer=1024 \
 #     ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! wavenc ! filesink location=tone.wav
+# With BEFORE=PROBE in the environment (a playback_probe_bench built from an earlier commit),
+# that build runs too, interleaved, as "before".
+#
 # The display area is 317 x 261 inside its border: a 640 x 480 video shows at 317 x 238,
 # a 1280 x 720 one at 317 x 178.
 set -euo pipefail
@@ -67,12 +70,15 @@ sample() {
     hwm=$(awk '/^VmHWM/ {print $2}' /proc/$pid/status)
     kill $pid
     wait $pid 2> /dev/null || true
-    echo "$(echo "$ticks / $(getconf CLK_TCK)" | bc -l) $((hwm / 1024)) $(((s15 - s5) / 10))" >> "$work/$name"
+    echo "$(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}') $((hwm / 1024)) $(((s15 - s5) / 10))" >> "$work/$name"
 }
 
 if [ "$mode" = cpu ]; then
     w=${4:?width} h=${5:?height} rounds=${6:-10} cores=${7:-2,3}
     for round in $(seq "$rounds"); do
+        if [ -n "${BEFORE:-}" ]; then
+            sample before "$BEFORE" play "$file"
+        fi
         sample velmira "$probe" play "$file"
         sample gst-launch gst-launch-1.0 -q playbin uri="file://$file" \
             video-sink="videoscale ! video/x-raw,width=$w,height=$h ! ximagesink"
@@ -80,17 +86,21 @@ if [ "$mode" = cpu ]; then
     done
     echo "$(basename "$file"), $rounds interleaved rounds of 20 s on cores $cores, medians:"
     printf '%-11s %8s %9s %12s\n' player "CPU s" "peak MiB" "switches/s"
-    for name in velmira gst-launch mpv; do
+    players="${BEFORE:+before} velmira gst-launch mpv"
+    for name in $players; do
         printf '%-11s %8.2f %9s %12s\n' "$name" "$(cut -d' ' -f1 "$work/$name" | median)" \
             "$(cut -d' ' -f2 "$work/$name" | median)" "$(cut -d' ' -f3 "$work/$name" | median)"
     done
-    for name in velmira gst-launch mpv; do
+    for name in $players; do
         echo "$name, each round (CPU s, peak MiB, switches/s): $(tr '\n' ';' < "$work/$name")"
     done
 elif [ "$mode" = latency ]; then
     blocks=${4:-3} cores=${5:-2,3}
     for block in $(seq "$blocks"); do
         # five opens each, the first a warm-up, velmira and mpv in turn
+        if [ -n "${BEFORE:-}" ]; then
+            taskset -c "$cores" "$BEFORE" open-latency "$file" 5 2> /dev/null | tail -n +2 >> "$work/before"
+        fi
         taskset -c "$cores" "$probe" open-latency "$file" 5 2> /dev/null | tail -n +2 >> "$work/velmira"
         rm -f "$work/mpv.sock"
         taskset -c "$cores" mpv --no-config --idle=yes --input-ipc-server="$work/mpv.sock" --vo=x11 --ao=null \
@@ -102,11 +112,12 @@ elif [ "$mode" = latency ]; then
     done
     echo "$(basename "$file"), $((blocks * 4)) opens each (blocks of five, the first a warm-up), on cores $cores, medians in ms:"
     printf '%-9s %12s %17s\n' player "first frame" "first position"
-    for name in velmira mpv; do
+    players="${BEFORE:+before} velmira mpv"
+    for name in $players; do
         printf '%-9s %12s %17s\n' "$name" "$(cut -d' ' -f1 "$work/$name" | grep -v -- - | median)" \
             "$(cut -d' ' -f2 "$work/$name" | median)"
     done
-    for name in velmira mpv; do
+    for name in $players; do
         echo "$name, each open (frame, position): $(tr '\n' ';' < "$work/$name")"
     done
 fi
