@@ -2,6 +2,8 @@
 # Whole-process playback figures against gst-launch-1.0 playbin on the same files.
 #   bench/playback_figures.sh BUILD_DIR
 # Needs hyperfine (apt-get install hyperfine) and /usr/bin/time.
+# The figures against mpv and gst-launch with ximagesink, on screen, are bench/media_figures.sh
+# (see bench/README-media.md).
 set -euo pipefail
 build=${1:-build}
 probe="$build/bench/playback_probe_bench"

@@ -16,6 +16,9 @@ struct VideoOutput::Link {
     bool attached = true;
     QObject* receiver = nullptr;
     std::function<void(const QImage&)> deliver;
+    // Window thread only: the layout of the last frame, read again only when its caps change.
+    Caps caps;
+    GstVideoInfo info{};
 };
 
 namespace {
@@ -46,12 +49,19 @@ void deliverFrame(const std::shared_ptr<Link>& link) {
         }
         deliver = link->deliver;
     }
-    GstVideoInfo info;
     GstCaps* caps = sample ? gst_sample_get_caps(sample.get()) : nullptr;
     GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) {
+    if (!caps || !buffer) {
         return;
     }
+    if (caps != link->caps.get() && !(link->caps && gst_caps_is_equal(caps, link->caps.get()))) {
+        link->caps.reset();
+        if (!gst_video_info_from_caps(&link->info, caps)) {
+            return;
+        }
+        link->caps.reset(gst_caps_ref(caps));
+    }
+    const GstVideoInfo& info = link->info;
     auto* mapped = new MappedFrame{std::move(sample)};
     if (!gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
         delete mapped;
@@ -66,10 +76,11 @@ void deliverFrame(const std::shared_ptr<Link>& link) {
 }
 
 // On the streaming thread: keep the newest sample, and wake the window thread once for
-// however many arrive before it looks.
-GstFlowReturn newSample(GstElement* sink, gpointer data) {
+// however many arrive before it looks. Called straight by the sink, with no signal emission
+// (and its marshalling of arguments) for each frame.
+GstFlowReturn newSample(GstAppSink* sink, gpointer data) {
     const std::shared_ptr<Link>& link = *static_cast<std::shared_ptr<Link>*>(data);
-    Sample sample(gst_app_sink_pull_sample(GST_APP_SINK(sink)));
+    Sample sample(gst_app_sink_pull_sample(sink));
     if (!sample) {
         return GST_FLOW_OK;
     }
@@ -86,7 +97,7 @@ GstFlowReturn newSample(GstElement* sink, gpointer data) {
     return GST_FLOW_OK;
 }
 
-void releaseLink(gpointer data, GClosure*) {
+void releaseLink(gpointer data) {
     delete static_cast<std::shared_ptr<Link>*>(data);
 }
 
@@ -127,9 +138,10 @@ VideoOutput::VideoOutput(const QSize& bounds, QObject* receiver, std::function<v
     g_object_set(size, "caps", shown.get(), nullptr);
     Caps pixels(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
     g_object_set(sink, "caps", pixels.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
-                 "enable-last-sample", FALSE, "emit-signals", TRUE, nullptr);
-    g_signal_connect_data(sink, "new-sample", G_CALLBACK(&newSample), new std::shared_ptr<Link>(link_),
-                          &releaseLink, GConnectFlags(0));
+                 "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &newSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<Link>(link_), &releaseLink);
     appSink_ = share(sink);
     gst_bin_add_many(GST_BIN(bin.get()), budget, front, scale, size, convert, sink, nullptr);
     gst_element_link_many(budget, front, scale, size, convert, sink, nullptr);
