@@ -263,7 +263,7 @@ void plainBitmapRows(benchmark::State& state) {
         const off_t offset = off_t(little(10));
         const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
         pixels.resize(std::size_t(width) * std::size_t(height));
-        const int rowsPerRead = int(std::max<std::size_t>(1, 2 * 1024 * 1024 / stride));
+        const int rowsPerRead = int(std::max<std::size_t>(1, std::size_t(2) * 1024 * 1024 / stride));
         chunk.resize(stride * std::size_t(rowsPerRead));
         for (int first = 0; first < height; first += rowsPerRead) {
             const int count = std::min(rowsPerRead, height - first);

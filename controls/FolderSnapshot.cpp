@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "base/FileNames.h"
@@ -63,7 +64,7 @@ void NameTable::add(std::string_view name, bool withKey) {
         entry.wide = std::uint32_t(wide_.size());
     } else {
         // An ASCII folder sorts by its letters lowered, as text would.
-        const size_t at = arena_.size();
+        const auto at = std::ptrdiff_t(arena_.size());
         arena_.append(name);
         std::transform(arena_.begin() + at, arena_.end(), arena_.begin() + at,
                        [](char byte) { return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte; });
@@ -164,10 +165,11 @@ void NameTable::sortFolders() {
             const int folded = leftKey.compare(rightKey);
             return folded != 0 ? folded < 0 : leftName < rightName;
         }
-        const QString leftText =
-            left.wide ? wide_[left.wide - 1] : QString::fromLatin1(leftName.data(), leftName.size());
-        const QString rightText =
-            right.wide ? wide_[right.wide - 1] : QString::fromLatin1(rightName.data(), rightName.size());
+        const QString leftText = left.wide ? wide_[left.wide - 1]
+                                           : QString::fromLatin1(leftName.data(), qsizetype(leftName.size()));
+        const QString rightText = right.wide
+                                      ? wide_[right.wide - 1]
+                                      : QString::fromLatin1(rightName.data(), qsizetype(rightName.size()));
         const int folded = leftText.compare(rightText, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : leftText < rightText;
     });

@@ -42,7 +42,7 @@ QString StatusLine::bareName(const QString& path) {
     if (folder) {
         name.chop(1);
     }
-    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0 && slash + 1 < name.size()) {
         name = name.mid(slash + 1);
     }

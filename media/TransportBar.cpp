@@ -39,7 +39,7 @@ TransportBar::TransportBar(QWidget* parent)
         QToolButton* button = addButton(entry.name);
         connect(button, &QToolButton::clicked, this, entry.pressed);
         buttons->addWidget(button);
-        waitingForIcons_.push_back({button, entry.icon});
+        waitingForIcons_.emplace_back(button, entry.icon);
     }
 
     // The line fits its text to its size, and laying Japanese text out (finding the faces

@@ -9,7 +9,7 @@ namespace velmira {
 
 namespace {
 
-constexpr std::size_t kReadBytes = 2 * 1024 * 1024;
+constexpr std::size_t kReadBytes = std::size_t(2) * 1024 * 1024;
 
 std::uint32_t littleWord(const uchar* bytes) {
     std::uint32_t word;

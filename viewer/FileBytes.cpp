@@ -8,7 +8,7 @@
 namespace velmira {
 
 namespace {
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t(64) * 1024;
 }
 
 bool FileBytes::read(std::int64_t offset, std::size_t count, unsigned char* into) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 namespace velmira {
@@ -109,7 +110,7 @@ LoadFailure checkBitmap(FileBytes& file, BitmapHeader& facts) {
         const int count = compression == kAlphaBitFields ? 4 : 3;
         if (infoSize >= 52) {
             for (int i = 0; i < (infoSize >= 56 ? 4 : 3); ++i) {
-                masks[i] = little(header + 54 + 4 * i, 4);
+                masks[i] = little(header + 54 + std::ptrdiff_t(4) * i, 4);
             }
         } else {
             unsigned char extra[16];
@@ -117,7 +118,7 @@ LoadFailure checkBitmap(FileBytes& file, BitmapHeader& facts) {
                 return file.readFailed() ? LoadFailure::ReadError : LoadFailure::Truncated;
             }
             for (int i = 0; i < count; ++i) {
-                masks[i] = little(extra + 4 * i, 4);
+                masks[i] = little(extra + std::ptrdiff_t(4) * i, 4);
             }
         }
         if (!soundMasks(masks, bitsPerPixel)) {

@@ -12,7 +12,7 @@ namespace velmira {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = std::size_t(256) * 1024;
 
 // giflib asks for a few bytes at a time; the file is read in large pieces under it.
 struct Input {

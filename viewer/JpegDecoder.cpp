@@ -23,7 +23,7 @@ namespace velmira {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = std::size_t(256) * 1024;
 // A normal progressive file has about ten scans; thousands of tiny ones only make the
 // decode take minutes.
 constexpr int kMaximumScans = 500;
@@ -314,7 +314,7 @@ void runBand(Band* band, int descriptor, JSAMPROW* rows) {
 int bandCount(j_decompress_ptr info, JpegBands bands) {
     constexpr int kMostBands = 4;
     if (bands == JpegBands::One || jpeg_has_multiple_scans(info) || info->output_height < 1024 ||
-        std::int64_t(info->output_width) * info->output_height < 4 * 1024 * 1024) {
+        std::int64_t(info->output_width) * info->output_height < std::int64_t(4) * 1024 * 1024) {
         return 1;
     }
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMostBands)));

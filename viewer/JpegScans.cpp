@@ -9,7 +9,7 @@ namespace velmira {
 
 namespace {
 
-constexpr std::size_t kChunk = 1024 * 1024;
+constexpr std::size_t kChunk = std::size_t(1024) * 1024;
 
 // The file read forwards in large pieces; byte-wise access stays cheap.
 class ForwardReader {

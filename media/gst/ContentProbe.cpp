@@ -30,7 +30,7 @@ ContentProbe probeContents(const QByteArray& fileName) {
         probe.reason = messages::notAFile();
         return probe;
     }
-    std::vector<guint8> head(64 * 1024);
+    std::vector<guint8> head(std::size_t(64) * 1024);
     ssize_t size = 0;
     do {
         size = ::pread(file, head.data(), head.size(), 0);

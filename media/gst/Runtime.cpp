@@ -74,8 +74,11 @@ void quietenAlsa() {
 // log category instead. GStreamer's own threshold is kept, so GST_DEBUG still chooses
 // how much detail there is.
 void quietenLogs() {
-    gst_debug_remove_log_function(gst_debug_log_default);
-    gst_debug_add_log_function(&logGstreamer, nullptr, nullptr);
+    // The parentheses call the functions, not the header's macros of the same names, which
+    // compare a function pointer with a void pointer. A null pointer names the default log
+    // function, as those macros pass it.
+    (gst_debug_remove_log_function)(nullptr);
+    (gst_debug_add_log_function)(&logGstreamer, nullptr, nullptr);
     g_log_set_default_handler(&logGlib, nullptr);
     quietenAlsa();
     // The OpenAL sink's library writes its errors to the terminal unless told otherwise.

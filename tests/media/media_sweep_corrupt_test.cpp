@@ -47,7 +47,7 @@ constexpr int kFlips = 16;
 constexpr int kAtOnce = 8;
 #endif
 constexpr qint64 kOutcomeLimitMs = 10000;
-constexpr long kPeakLimitKilobytes = 512 * 1024;
+constexpr long kPeakLimitKilobytes = 512L * 1024;
 
 // Criticals of any library and warnings of GLib and GStreamer, counted from every thread.
 struct Complaints {
@@ -115,6 +115,7 @@ std::vector<Variant> variantsOf(const QByteArray& whole, const std::string& name
         }
         cuts.insert(std::clamp<qsizetype>(at, 1, size - 1));
     }
+    variants.reserve(cuts.size() + kFlips);
     for (const qsizetype at : cuts) {
         variants.push_back({"cut" + std::to_string(at) + "-" + name, whole.left(at)});
     }
@@ -125,7 +126,8 @@ std::vector<Variant> variantsOf(const QByteArray& whole, const std::string& name
         const int bits = 1 << (v % 5);
         for (int b = 0; b < bits; ++b) {
             const std::uint32_t pick = random();
-            bytes[qsizetype(pick % std::uint32_t(span))] ^= char(1u << (pick >> 29));
+            char& byte = bytes[qsizetype(pick % std::uint32_t(span))];
+            byte = char(byte ^ (1 << (pick >> 29)));
         }
         variants.push_back({"flip" + std::to_string(v) + "-" + name, bytes});
     }
@@ -203,6 +205,7 @@ Tally sweep(const TempFolder& folder, const std::string& intact, const std::vect
     QWidget window;
     window.resize(450, 300);
     std::vector<std::unique_ptr<Slot>> players;
+    players.reserve(std::size_t(atOnce));
     for (int i = 0; i < atOnce; ++i) {
         players.push_back(std::make_unique<Slot>(window));
     }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +50,7 @@ inline QByteArray inkJpeg(int width, int height, const std::function<Inks(int, i
     while (int(info.next_scanline) < height) {
         for (int x = 0; x < width; ++x) {
             const Inks pixel = ink(x, int(info.next_scanline));
-            std::copy(pixel.begin(), pixel.end(), row.begin() + 4 * x);
+            std::copy(pixel.begin(), pixel.end(), row.begin() + std::ptrdiff_t(4) * x);
         }
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);

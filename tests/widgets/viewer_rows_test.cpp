@@ -65,7 +65,7 @@ QByteArray rowsGif(const std::string& path, int height, Interlace interlace, int
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
-    const QByteArray bytes = readAll(path);
+    QByteArray bytes = readAll(path);
     EXPECT_FALSE(bytes.isEmpty()) << "giflib wrote nothing to " << path;
     return bytes;
 }

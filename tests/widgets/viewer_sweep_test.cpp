@@ -75,6 +75,7 @@ TEST(ViewerSweep, EveryKindWithBitsFlippedAt64PlacesGivesAPictureOrAMessage) {
         // One bit at each of 64 places spread over the file, and every bit of each of the
         // first 32 bytes, where most of a header's decisions are read.
         std::vector<std::pair<qsizetype, int>> flips;
+        flips.reserve(kPlaces + 32);
         for (int place = 0; place < kPlaces; ++place) {
             flips.emplace_back(size * place / kPlaces, 1 << (place % 8));
         }
@@ -97,7 +98,7 @@ TEST(ViewerSweep, EveryKindWithBitsFlippedAt64PlacesGivesAPictureOrAMessage) {
 
 QByteArray fieldsBitmap(int bitsPerPixel, std::array<std::uint32_t, 4> masks, int infoSize, int count = 3) {
     const int stride = (4 * bitsPerPixel + 31) / 32 * 4;
-    const QByteArray pixels(stride * 2, '\x55');
+    const QByteArray pixels(qsizetype(stride) * 2, '\x55');
     const int extra = infoSize == 40 ? 4 * count : 0;
     const int offset = 14 + infoSize + extra;
     QByteArray bytes("BM");
@@ -259,7 +260,7 @@ TEST(ViewerDecoderFaults, PixelsThatRunLengthDataSkipsShowAsPaletteEntryZero) {
         {
             // Memory just given back, full of a colour index other than 0, is what a new
             // picture of that size is likely to get.
-            const QByteArray dirty(width * height, char(0xAB));
+            const QByteArray dirty(qsizetype(width) * height, char(0xAB));
         }
         window.show(name, bytes);
         ASSERT_EQ(window.message().toStdString(), "");
