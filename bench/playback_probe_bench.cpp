@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QEvent>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -50,16 +50,19 @@ class OpenLatency : public QObject {
 public:
     OpenLatency(velmira::Form1& window, int runs) : window_(window), runs_(runs) {
         window_.Picture1->installEventFilter(this);
-        QObject::connect(window_.MMControl1, &velmira::PlayerControl::controlEvent, this,
-                         [this](int number, const QVariantList&) {
-                             if (armed_ && number == int(velmira::PlayerEvent::PositionReport) && reportMs_ < 0) {
-                                 reportMs_ = clock_.nsecsElapsed() / 1e6;
-                                 finishIfDone();
-                             }
-                         });
+        QObject::connect(
+            window_.MMControl1, &velmira::PlayerControl::controlEvent, this,
+            [this](int number, const QVariantList&) {
+                if (armed_ && number == int(velmira::PlayerEvent::PositionReport) && reportMs_ < 0) {
+                    reportMs_ = double(clock_.nsecsElapsed()) / 1e6;
+                    finishIfDone();
+                }
+            });
     }
 
-    void start() { QTimer::singleShot(500, this, [this] { next(); }); }
+    void start() {
+        QTimer::singleShot(500, this, [this] { next(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -68,7 +71,7 @@ protected:
             // The paint runs after this filter; the frame is on screen once the event is done.
             QTimer::singleShot(0, this, [this] {
                 if (frameMs_ < 0) {
-                    frameMs_ = clock_.nsecsElapsed() / 1e6;
+                    frameMs_ = double(clock_.nsecsElapsed()) / 1e6;
                     finishIfDone();
                 }
             });
