@@ -141,7 +141,8 @@ VideoOutput::VideoOutput(const QSize& bounds, QObject* receiver, std::function<v
                  "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &newSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<Link>(link_), &releaseLink);
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<Link>(link_),
+                               &releaseLink);
     appSink_ = share(sink);
     gst_bin_add_many(GST_BIN(bin.get()), budget, front, scale, size, convert, sink, nullptr);
     gst_element_link_many(budget, front, scale, size, convert, sink, nullptr);
