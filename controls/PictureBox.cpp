@@ -197,10 +197,17 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRect(visibleArea());
     if (!videoFrame_.isNull() && videoTarget().contains(event->rect())) {
-        // The next frame of a video: it covers all that is drawn again.
+        // The next frame of a video: it covers all that is drawn again. An opaque label over
+        // the video leaves a hole in the region; under a clip with holes every row of the
+        // frame would go through the blending path, split over worker threads, where under
+        // a rectangular clip it is a plain copy. So each rectangle is drawn under its own.
         const QRect target = videoTarget();
+        const QRect shown = visibleArea();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != videoFrame_.size());
-        painter.drawImage(target, videoFrame_);
+        for (const QRect& part : event->region()) {
+            painter.setClipRect(part & shown);
+            painter.drawImage(target, videoFrame_);
+        }
         return;
     }
     const QRect inner = innerRect();

@@ -1,13 +1,16 @@
 // A refresh of a picture box repaints what changed in its persistent image, not the whole
-// box; a video frame of the same size repaints only the place it covers; a full paint still
-// draws the sunken frame and the background where nothing covers it.
+// box; a video frame of the same size repaints only the place it covers, all around an
+// opaque label over it; a full paint still draws the sunken frame and the background where
+// nothing covers it.
 #include <gtest/gtest.h>
 
 #include <QEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
+#include "controls/Label.h"
 #include "controls/PictureBox.h"
 
 namespace velmira {
@@ -106,6 +109,40 @@ TEST_F(BoxFixture, AVideoFrameOfTheSameSizeRepaintsOnlyItsPlace) {
     EXPECT_EQ(shown.pixelColor(160, 130), QColor(0, 200, 0));
     // Above the frame the persistent image shows (black, the background).
     EXPECT_EQ(shown.pixelColor(160, 5), QColor(0, 0, 0));
+}
+
+TEST_F(BoxFixture, ANewFrameShowsAllAroundAnOpaqueLabelOverTheVideo) {
+    const QColor labelColor(0, 0, 250);
+    auto* label = new Label(box, QStringLiteral("案内"), Qt::yellow, LabelBackground::Opaque, labelColor);
+    label->setGeometry(100, 120, 120, 20);
+    label->show();
+    QImage frame(317, 238, QImage::Format_RGB32);
+    frame.fill(QColor(0, 200, 0));
+    box->showVideoFrame(frame);
+    nextPaint();
+    QImage next(317, 238, QImage::Format_RGB32);
+    next.fill(QColor(200, 0, 0));
+    box->showVideoFrame(next);
+    // The label is cut out of what the box repaints: the region has a hole.
+    const QRegion painted = nextPaint();
+    ASSERT_EQ(painted.boundingRect(), QRect(2, 13, 317, 238));
+    ASSERT_GT(painted.rectCount(), 1);
+
+    const QImage screen = host.screen()->grabWindow(host.winId()).toImage();
+    struct Expected {
+        int x, y;
+        QColor color;
+    };
+    const Expected pixels[] = {
+        {160, 20, QColor(200, 0, 0)},   // above the label
+        {160, 200, QColor(200, 0, 0)},  // below it
+        {50, 130, QColor(200, 0, 0)},   // to its left
+        {300, 130, QColor(200, 0, 0)},  // to its right
+        {210, 131, labelColor},         // the label itself (beyond its text), over the video
+    };
+    for (const Expected& p : pixels) {
+        EXPECT_EQ(screen.pixelColor(p.x, p.y), p.color) << "pixel " << p.x << "," << p.y;
+    }
 }
 
 TEST(PictureBoxPaint, TheSunkenFrameAndTheBackgroundAroundAPicture) {
