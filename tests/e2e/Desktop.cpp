@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -283,6 +284,21 @@ void Desktop::click(int x, int y, int button) {
 void Desktop::doubleClick(int x, int y) {
     run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay",
          "80", "1"});
+}
+
+std::unique_ptr<Process> Desktop::startProgram(const std::string& binary, const std::string& folder) {
+    std::vector<std::string> command{binary};
+    std::vector<std::string> env = environment();
+    if (geteuid() == 0) {
+        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        env.insert(env.end(), {"HOME=" + folder, "XDG_CACHE_HOME=" + folder + "/.cache",
+                               "XDG_RUNTIME_DIR=" + folder + "/.run"});
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                        std::filesystem::perms::others_exec);
+    }
+    return std::make_unique<Process>(command, folder, env);
 }
 
 void Desktop::key(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     bool ready() const { return ready_; }
     const std::string& display() const { return display_; }
     std::vector<std::string> environment() const;
+    // Starts the program in FOLDER on this display. As root it runs as an ordinary user, so
+    // that a folder without read permission is one it cannot read; FOLDER is opened to others.
+    std::unique_ptr<Process> startProgram(const std::string& binary, const std::string& folder);
 
     std::optional<WindowPlace> waitForWindow(const std::string& name, int timeoutMs = 10000);
     std::optional<WindowPlace> window(const std::string& name);

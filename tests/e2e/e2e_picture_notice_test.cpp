@@ -102,19 +102,7 @@ TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
     const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/PictureNotice";
     std::filesystem::create_directories(artifacts);
 
-    std::vector<std::string> command{VELMIRA_BINARY};
-    std::vector<std::string> environment = desktop.environment();
-    if (geteuid() == 0) {
-        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-        environment.insert(environment.end(),
-                           {"HOME=" + folder.path(), "XDG_CACHE_HOME=" + folder.path() + "/.cache",
-                            "XDG_RUNTIME_DIR=" + folder.path() + "/.run"});
-        std::filesystem::permissions(
-            folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                               std::filesystem::perms::others_exec);
-    }
-    Process program(command, folder.path(), environment);
+    const std::unique_ptr<Process> program = desktop.startProgram(VELMIRA_BINARY, folder.path());
     const auto place = desktop.waitForWindow("^Velmira$");
     ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
     const WindowPlace window = *place;
@@ -147,7 +135,7 @@ TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
     const Screenshot gone =
         waitFor([&](const Screenshot& shot) { return noticePixels(shot, window).ground == 0; });
     EXPECT_EQ(noticePixels(gone, window).ground, 0) << "a good picture should take the notice away";
-    EXPECT_TRUE(program.running()) << "the program ended";
+    EXPECT_TRUE(program->running()) << "the program ended";
 }
 
 constexpr const char* kBrokenNotice = "画像を表示できません: broken.jpg（ファイルが途中で切れています）";

@@ -39,22 +39,9 @@ protected:
         std::filesystem::create_directories(artifacts);
     }
 
-    // Starts the program in the sample folder. As root, it runs as an ordinary user, so that
-    // a folder without read permission is one it cannot read.
+    // Starts the program in the sample folder (as an ordinary user when the test is root).
     void startProgram() {
-        std::vector<std::string> command{VELMIRA_BINARY};
-        std::vector<std::string> environment = desktop.environment();
-        if (geteuid() == 0) {
-            command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-            environment.insert(environment.end(),
-                               {"HOME=" + folder.path(), "XDG_CACHE_HOME=" + folder.path() + "/.cache",
-                                "XDG_RUNTIME_DIR=" + folder.path() + "/.run"});
-            std::filesystem::permissions(
-                folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                   std::filesystem::perms::others_exec);
-        }
-        program = std::make_unique<Process>(command, folder.path(), environment);
+        program = desktop.startProgram(VELMIRA_BINARY, folder.path());
         auto place = desktop.waitForWindow("^Velmira$");
         ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
         window = *place;
