@@ -16,32 +16,13 @@
 
 #include "app/Form1.h"
 #include "base/FileNames.h"
+#include "bench/BigFolders.h"
 #include "controls/FileList.h"
 #include "controls/FolderSnapshot.h"
 
 namespace {
 
 using namespace velmira;
-
-// Names as a camera or a recorder gives them: a long shared start, numbers, ten kinds.
-int make(const std::string& folder, long count, bool folders) {
-    const char* kinds[] = {"wav", "avi", "mpg", "MOV", "asf", "mid", "jpg", "txt", "bmp", "gif"};
-    ::mkdir(folder.c_str(), 0755);
-    char name[128];
-    for (long i = 0; i < count; ++i) {
-        const long number = (i * 7919) % count;
-        if (folders) {
-            std::snprintf(name, sizeof name, "%s/Recording session %07ld", folder.c_str(), number);
-            ::mkdir(name, 0755);
-        } else {
-            std::snprintf(name, sizeof name, "%s/clip %07ld.%s", folder.c_str(), number, kinds[i % 10]);
-            ::close(::open(name, O_WRONLY | O_CREAT, 0644));
-        }
-    }
-    // A folder that has settled, as one the user browses to would have.
-    const timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-    return utimensat(AT_FDCWD, folder.c_str(), hourAgo, 0) == 0 ? 0 : 1;
-}
 
 size_t heldBytes(const QString& folder) {
     int error = 0;
@@ -53,7 +34,11 @@ size_t heldBytes(const QString& folder) {
 
 int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "make") == 0) {
-        return make(argv[2], std::atol(argv[3]), std::strcmp(argv[4], "folders") == 0);
+        return bench::makeBigFolder(
+                   argv[2], std::atol(argv[3]),
+                   std::strcmp(argv[4], "folders") == 0 ? bench::Entries::Folders : bench::Entries::Files)
+                   ? 0
+                   : 1;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/Browser.h"
+#include "bench/BigFolders.h"
 #include "controls/DriveList.h"
 #include "controls/FileList.h"
 #include "controls/FilterBox.h"
@@ -30,26 +31,8 @@ namespace {
 
 using namespace velmira;
 
-const QString kMediaFilter = QStringLiteral("*.wav;*.avi;*.mpg;*.mov;*.asf;*.mid");
-
-// The same names as browser_probe make gives.
-void make(const std::string& folder, long count, bool folders) {
-    const char* kinds[] = {"wav", "avi", "mpg", "MOV", "asf", "mid", "jpg", "txt", "bmp", "gif"};
-    std::filesystem::create_directories(folder);
-    char name[128];
-    for (long i = 0; i < count; ++i) {
-        const long number = (i * 7919) % count;
-        if (folders) {
-            std::snprintf(name, sizeof name, "%s/Recording session %07ld", folder.c_str(), number);
-            ::mkdir(name, 0755);
-        } else {
-            std::snprintf(name, sizeof name, "%s/clip %07ld.%s", folder.c_str(), number, kinds[i % 10]);
-            ::close(::open(name, O_WRONLY | O_CREAT, 0644));
-        }
-    }
-    const timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-    utimensat(AT_FDCWD, folder.c_str(), hourAgo, 0);
-}
+using bench::kMediaFilter;
+using bench::Pane;
 
 class Fixtures {
 public:
@@ -71,7 +54,8 @@ public:
                                                                         {"folders200k", {200000, true}}};
         for (const auto& [name, shape] : wanted) {
             if (!std::filesystem::exists(root_ + "/" + name)) {
-                make(root_ + "/" + name, shape.first, shape.second);
+                bench::makeBigFolder(root_ + "/" + name, shape.first,
+                                     shape.second ? bench::Entries::Folders : bench::Entries::Files);
             }
         }
         std::filesystem::create_directories(root_ + "/empty");
@@ -233,20 +217,6 @@ void floorKeystroke(benchmark::State& state) {
     state.counters["listed"] = double(kept);
 }
 BENCHMARK(floorKeystroke)->ArgName("million")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-struct Pane {
-    DriveList drive{nullptr};
-    FolderList folder{nullptr};
-    FilterBox filter{nullptr};
-    FileList files{nullptr};
-    Browser browser{drive, folder, filter, files};
-    Pane() {
-        QObject::connect(&folder, &FolderList::changed, [this] { browser.folderChange(); });
-        QObject::connect(&filter, &FilterBox::changed, [this] { browser.filterChange(); });
-        filter.appendEntry(kMediaFilter);
-        filter.setText(kMediaFilter);
-    }
-};
 
 // One character typed or deleted: the filter-change handler runs the whole folder change, and
 // the shown file list is drawn again.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/Browser.h"
+#include "bench/BigFolders.h"
 #include "controls/DriveList.h"
 #include "controls/FileList.h"
 #include "controls/FilterBox.h"
@@ -27,7 +28,8 @@ using namespace velmira;
 
 constexpr int kFiles = 100000;
 const char* const kMediaPatterns[] = {"*.wav", "*.avi", "*.mpg", "*.mov", "*.asf", "*.mid"};
-const QString kMediaFilter = QStringLiteral("*.wav;*.avi;*.mpg;*.mov;*.asf;*.mid");
+using bench::kMediaFilter;
+using bench::Pane;
 
 // Two folders of kFiles empty files each, six kinds of ten media; made once, removed at exit.
 class BigFolders {
@@ -109,20 +111,6 @@ void fileListRefilter(benchmark::State& state) {
     state.counters["listed"] = files.count();
 }
 BENCHMARK(fileListRefilter)->Unit(benchmark::kMillisecond);
-
-struct Pane {
-    DriveList drive{nullptr};
-    FolderList folder{nullptr};
-    FilterBox filter{nullptr};
-    FileList files{nullptr};
-    Browser browser{drive, folder, filter, files};
-    Pane() {
-        QObject::connect(&folder, &FolderList::changed, [this] { browser.folderChange(); });
-        QObject::connect(&filter, &FilterBox::changed, [this] { browser.filterChange(); });
-        filter.appendEntry(kMediaFilter);
-        filter.setText(kMediaFilter);
-    }
-};
 
 // The user opens the other big folder: the folder list reads it, and the folder-change handler
 // writes the file list's path, then its pattern.
