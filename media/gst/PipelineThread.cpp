@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 
+#include "media/gst/Runtime.h"
+
 namespace velmira::gst {
 
 struct PipelineThread::Shared {
@@ -26,11 +28,34 @@ struct Running {
     std::mutex mutex;
     std::condition_variable ended;
     int threads = 0;
+    std::vector<Element> leftRunning;
 };
 
+// Never destroyed: what is left running stays referenced until the process ends.
 Running& running() {
-    static Running all;
-    return all;
+    static auto* all = new Running;
+    return *all;
+}
+
+// A bin can refuse to go down while its streaming threads still add or drop pads (a
+// demuxer that has just failed, say): its state stays where it was. Asked again a moment
+// later it goes down. True once the pipeline is in NULL.
+bool goDown(GstElement* pipeline) {
+    constexpr int kTries = 20;
+    constexpr auto kPause = std::chrono::milliseconds(10);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(kPause);
+        }
+        if (gst_element_set_state(pipeline, GST_STATE_NULL) != GST_STATE_CHANGE_FAILURE) {
+            GstState state = GST_STATE_VOID_PENDING;
+            gst_element_get_state(pipeline, &state, nullptr, 0);
+            if (state == GST_STATE_NULL) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void run(const std::shared_ptr<PipelineThread::Shared>& shared) {
@@ -54,9 +79,20 @@ void run(const std::shared_ptr<PipelineThread::Shared>& shared) {
                                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
         }
     }
-    gst_element_set_state(shared->pipeline.get(), GST_STATE_NULL);
-    shared->kept.clear();
-    shared->pipeline.reset();
+    if (goDown(shared->pipeline.get())) {
+        shared->kept.clear();
+        shared->pipeline.reset();
+    } else {
+        // Freed while running it would take its threads and buffers with it under their
+        // feet: a pipeline that will not go down is left as it is, with what it holds.
+        qCDebug(mediaLog, "a pipeline did not go down to NULL: it is left, not freed");
+        std::lock_guard lock(running().mutex);
+        running().leftRunning.push_back(std::move(shared->pipeline));
+        for (Element& element : shared->kept) {
+            running().leftRunning.push_back(std::move(element));
+        }
+        shared->kept.clear();
+    }
     if (shared->descriptor >= 0) {
         ::close(shared->descriptor);
         shared->descriptor = -1;
