@@ -47,9 +47,9 @@ void stubbornClassInit(gpointer klass, gpointer) {
 }
 
 GType stubbornType() {
-    static const GType type = g_type_register_static_simple(
-        GST_TYPE_ELEMENT, "VelmiraTestStubborn", sizeof(StubbornClass), &stubbornClassInit, sizeof(Stubborn),
-        nullptr, GTypeFlags(0));
+    static const GType type =
+        g_type_register_static_simple(GST_TYPE_ELEMENT, "VelmiraTestStubborn", sizeof(StubbornClass),
+                                      &stubbornClassInit, sizeof(Stubborn), nullptr, GTypeFlags(0));
     return type;
 }
 
@@ -110,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Media, Teardown,
                          ::testing::Values(Case{"goes_down_at_once", 0, true},
                                            Case{"refuses_twice_then_goes_down", 2, true},
                                            Case{"never_goes_down", -1, false}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velmira::test
