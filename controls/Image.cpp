@@ -13,7 +13,16 @@ Image::Image(QWidget* parent) : QWidget(parent) {
 
 void Image::setPicture(const QImage& picture) {
     picture_ = picture;
+    noteCover();
     update();
+}
+
+// A picture without transparency that fills the control hides all behind it: what lies
+// under it need not be drawn.
+void Image::noteCover() {
+    const bool covers = !picture_.isNull() && !picture_.hasAlphaChannel() && picture_.width() >= width() &&
+                        picture_.height() >= height();
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
 void Image::paintEvent(QPaintEvent*) {
@@ -28,6 +37,7 @@ void Image::moveEvent(QMoveEvent* event) {
 
 void Image::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    noteCover();
     clipToContainer(*this);
 }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "controls/Image.h"
 #include "controls/Label.h"
 #include "controls/PictureBox.h"
 
@@ -116,17 +117,44 @@ TEST_F(BoxFixture, ANewFrameShowsAllAroundAnOpaqueLabelOverTheVideo) {
     auto* label = new Label(box, QStringLiteral("案内"), Qt::yellow, LabelBackground::Opaque, labelColor);
     label->setGeometry(100, 120, 120, 20);
     label->show();
+    // A label that reaches over the box's frame is cut to the inner area, and hides the
+    // video all the same.
+    auto* low = new Label(box, QStringLiteral("下"), Qt::yellow, LabelBackground::Opaque, labelColor);
+    low->setGeometry(100, 240, 120, 30);
+    low->show();
+    // A picture without transparency that fills its control hides the video as the label does;
+    // a label without a background lets the video show through and is drawn again over it.
+    const QColor pictureColor(250, 250, 0);
+    auto* image = new Image(box);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(pictureColor);
+    image->setGeometry(20, 30, 40, 30);
+    image->setPicture(picture);
+    image->show();
+    auto* see = new Label(box, QStringLiteral("透明"), Qt::yellow, LabelBackground::Transparent);
+    see->setGeometry(240, 30, 60, 20);
+    see->show();
     QImage frame(317, 238, QImage::Format_RGB32);
     frame.fill(QColor(0, 200, 0));
     box->showVideoFrame(frame);
     nextPaint();
+    PaintLog labelPaints(label);
+    PaintLog imagePaints(image);
+    PaintLog lowPaints(low);
+    PaintLog seePaints(see);
     QImage next(317, 238, QImage::Format_RGB32);
     next.fill(QColor(200, 0, 0));
     box->showVideoFrame(next);
-    // The label is cut out of what the box repaints: the region has a hole.
+    // The label and the picture are cut out of what the box repaints, and are not drawn
+    // again themselves: they look the same whatever frame lies under them.
     const QRegion painted = nextPaint();
     ASSERT_EQ(painted.boundingRect(), QRect(2, 13, 317, 238));
-    ASSERT_GT(painted.rectCount(), 1);
+    EXPECT_EQ(painted & QRegion(label->geometry()), QRegion());
+    EXPECT_EQ(painted & QRegion(image->geometry()), QRegion());
+    EXPECT_TRUE(labelPaints.regions.isEmpty());
+    EXPECT_TRUE(imagePaints.regions.isEmpty());
+    EXPECT_TRUE(lowPaints.regions.isEmpty());
+    EXPECT_FALSE(seePaints.regions.isEmpty());
 
     const QImage screen = host.screen()->grabWindow(host.winId()).toImage();
     struct Expected {
@@ -139,6 +167,9 @@ TEST_F(BoxFixture, ANewFrameShowsAllAroundAnOpaqueLabelOverTheVideo) {
         {50, 130, QColor(200, 0, 0)},   // to its left
         {300, 130, QColor(200, 0, 0)},  // to its right
         {210, 131, labelColor},         // the label itself (beyond its text), over the video
+        {40, 45, pictureColor},         // the picture, over the video
+        {210, 245, labelColor},         // the label cut to the inner area, over the video
+        {295, 45, QColor(200, 0, 0)},   // the new frame through the label without a background
     };
     for (const Expected& p : pixels) {
         EXPECT_EQ(screen.pixelColor(p.x, p.y), p.color) << "pixel " << p.x << "," << p.y;
