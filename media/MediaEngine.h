@@ -33,7 +33,8 @@ struct EngineFailure {
 class MediaEngineListener {
 public:
     virtual ~MediaEngineListener() = default;
-    // The file is open and its first frame is ready: length and position can be read.
+    // The file is open and its length known (from its header, or once its first frame is
+    // ready): length and position can be read, the position 0 until that frame is there.
     virtual void engineReady() = 0;
     virtual void engineError(const EngineFailure& failure) = 0;
     // A decoder is missing; an error follows when nothing of the file can play.

@@ -15,6 +15,7 @@
 #include "media/gst/BusWatch.h"
 #include "media/gst/ErrorKind.h"
 #include "media/gst/ErrorWatch.h"
+#include "media/gst/HeaderLength.h"
 #include "media/gst/PipelineThread.h"
 #include "media/gst/Runtime.h"
 #include "media/gst/SourceGuard.h"
@@ -71,6 +72,11 @@ struct GstEngine::Pipeline {
     int descriptor = -1;
     std::unique_ptr<VideoOutput> video;
     std::unique_ptr<SourceGuard> guard;
+    std::unique_ptr<HeaderLength> headerLength;
+    // The length the container's header gives, until the pipeline can be asked itself.
+    std::int64_t lengthFromHeader = 0;
+    // The listener was told the file is open.
+    bool readyTold = false;
     std::unique_ptr<ErrorCatch> errors;
     std::unique_ptr<BusWatch> bus;
     std::unique_ptr<PipelineThread> thread;
@@ -131,6 +137,7 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     ++generation_;
     GstElement* playbin = pipeline->playbin.get();
     pipeline->guard = std::make_unique<SourceGuard>(playbin, descriptor);
+    pipeline->headerLength = std::make_unique<HeaderLength>(playbin);
     pipeline->audio = audio_ == AudioOutput::Automatic && !audioFailed_ && !soundServerGaveUp()
                           ? AudioChoice::System
                           : AudioChoice::Silent;
@@ -216,6 +223,7 @@ void GstEngine::close() {
     pipeline->bus.reset();
     pipeline->video->detach();
     pipeline->errors.reset();
+    pipeline->headerLength.reset();
     pipeline->thread->keepUntilTeardown(std::move(pipeline->audioSink));
     pipeline->video.reset();
     pipeline->guard.reset();
@@ -241,7 +249,7 @@ std::int64_t GstEngine::lengthMs() const {
         gst_element_query_duration(pipeline_->playbin.get(), GST_FORMAT_TIME, &duration) && duration > 0) {
         return duration / GST_MSECOND;
     }
-    return 0;
+    return pipeline_ ? pipeline_->lengthFromHeader : 0;
 }
 
 bool GstEngine::hasVideo() const {
@@ -262,7 +270,9 @@ void GstEngine::handleMessage(GstMessage* message) {
             handleError(message);
             break;
         case GST_MESSAGE_APPLICATION:
-            if (SourceGuard::isRefusal(message)) {
+            if (const std::optional<std::int64_t> length = HeaderLength::lengthIn(message)) {
+                lengthFromHeader(*length);
+            } else if (SourceGuard::isRefusal(message)) {
                 qCDebug(mediaLog, "%s: refused %s", fileName_.constData(),
                         qPrintable(pipeline_->guard->refusedElement()));
                 fail({pipeline_->guard->refusal().value_or(EngineFailure::Kind::ForeignSource), {}});
@@ -327,7 +337,24 @@ void GstEngine::becomeReady() {
     if (pipeline_->audio == AudioChoice::System && audioSinkIsFake(pipeline_->audioSink.get())) {
         reportSilence();
     }
-    listener_.engineReady();
+    tellReady();
+}
+
+// The header has been read: the file is open and its length known, while its first frame
+// is still being decoded. The watchdogs go on until that frame is there.
+void GstEngine::lengthFromHeader(std::int64_t lengthMs) {
+    if (ready_ || pipeline_->readyTold || pipeline_->guard->refusal()) {
+        return;
+    }
+    pipeline_->lengthFromHeader = lengthMs;
+    tellReady();
+}
+
+void GstEngine::tellReady() {
+    if (!pipeline_->readyTold) {
+        pipeline_->readyTold = true;
+        listener_.engineReady();
+    }
 }
 
 void GstEngine::handleEndOfStream() {

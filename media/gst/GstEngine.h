@@ -55,6 +55,8 @@ private:
     void errorLost();
     void reportSilence();
     void becomeReady();
+    void lengthFromHeader(std::int64_t lengthMs);
+    void tellReady();
 
     MediaEngineListener& listener_;
     AudioOutput audio_;

@@ -256,6 +256,26 @@ TEST(UndecodableStreams, AFileNothingOfWhichDecodesNamesTheDecoderAndNeverEnds) 
     EXPECT_TRUE(pane.player->shownStatusText().startsWith(QStringLiteral("再生できません: zz.avi（")));
 }
 
+TEST(UndecodableStreams, TheLengthInTheHeaderIsShownBeforeAnyFrameIsDecoded) {
+    // Its one video stream is one nothing decodes: no frame ever comes, yet its header
+    // says three seconds, and the first report gives them.
+    TempFolder folder;
+    ASSERT_EQ(writeAvi(folder.file("zz3.avi"), {"ZZZZ", false, 3}), "");
+    MediaPane pane(folder.qpath());
+    // The failure follows in the same turn of the event loop: what each report saw is kept.
+    QStringList reported;
+    QObject::connect(pane.player, &PlayerControl::controlEvent, [&](int number, const QVariantList&) {
+        if (number == int(PlayerEvent::PositionReport)) {
+            reported << shownTime(*pane.player);
+        }
+    });
+    pane.play(QStringLiteral("zz3.avi"));
+    // The missing decoder is still named, and the bar goes back to its start.
+    ASSERT_TRUE(pane.waitForStatus(QStringLiteral("デコーダーがありません")));
+    EXPECT_EQ(pane.bar->value(), 0);
+    EXPECT_TRUE(reported.contains(QStringLiteral("0:00 / 0:03"))) << reported.join(' ').toStdString();
+}
+
 TEST(UndecodableStreams, AudioBesideAnUndecodableVideoPlaysWithTheDecoderNamedUntilClosed) {
     TempFolder folder;
     ASSERT_EQ(writeAvi(folder.file("zzpcm.avi"), {"ZZZZ", true, 2}), "");
