@@ -165,7 +165,9 @@ int main(int argc, char** argv) {
     const bool verbose = qEnvironmentVariableIsSet("VELMIRA_PROBE_VERBOSE");
     QApplication application(argc, argv);
     const QFileInfo file(decodeFileName(QByteArray(argv[2])));
-    Form1 window;
+    // VELMIRA_PROBE_SILENT=1 plays to no sound device, as the yardstick's --ao=null does.
+    Form1 window(qEnvironmentVariableIsSet("VELMIRA_PROBE_SILENT") ? AudioOutput::Silent
+                                                                   : AudioOutput::Automatic);
     window.show();
     if (mode == "to-end" || mode == "play" || latency) {
         window.Command1_Click(2);  // the panel, so the video is drawn in the display area

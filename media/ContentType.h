@@ -13,7 +13,10 @@ struct ContentProbe {
     enum class Result { Known, Unknown, Empty, Unreadable };
     Result result = Result::Unknown;
     QString mediaType;  // "audio/x-wav", "video/x-msvideo", ... when Known
-    QString reason;     // why it could not be read, when Unreadable
+    // The whole type with its fields, when the type finder is certain of it (nothing else can
+    // be made of the same start); empty otherwise.
+    QString certainType;
+    QString reason;  // why it could not be read, when Unreadable
 };
 ContentProbe probeContents(const QByteArray& fileName);
 

@@ -69,6 +69,10 @@ public:
     // The largest frame the next open delivers; the frame keeps its aspect ratio inside it
     // and is never made larger. An empty size sets no bound.
     virtual void setVideoBounds(const QSize& bounds) = 0;
+    // What the next open's file holds, when a look at its start made it certain (a type
+    // finder's caps, "audio/x-wav" and its fields); empty when it is not known. An engine may
+    // then skip finding the type again, and leave out the video side of a sound.
+    virtual void setKnownContent(const QString& type) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void seekToStart() = 0;

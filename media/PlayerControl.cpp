@@ -269,6 +269,7 @@ void PlayerControl::openDevice() {
     }
     PictureBox* display = PictureBox::fromHandle(displayWindow_);
     engine_->setVideoBounds(display ? display->innerSize() : QSize());
+    engine_->setKnownContent(facts.contents.certainType);
     QString reason;
     if (!engine_->open(bytes, &reason)) {
         setStatus([reason](const QString& file) { return messages::cannotPlay(file, reason); });

@@ -58,6 +58,10 @@ ContentProbe probeContents(const QByteArray& fileName) {
     }
     probe.result = ContentProbe::Result::Known;
     probe.mediaType = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)));
+    if (probability == GST_TYPE_FIND_MAXIMUM) {
+        gst::GMemory<gchar> whole(gst_caps_to_string(caps.get()));
+        probe.certainType = QString::fromUtf8(whole.get());
+    }
     return probe;
 }
 

@@ -60,6 +60,25 @@ int openRegularFile(const QByteArray& fileName, QString* reason) {
     return descriptor;
 }
 
+void releaseCaps(gpointer caps, GClosure*) {
+    gst_caps_unref(static_cast<GstCaps*>(caps));
+}
+
+void decoderBinAdded(GstBin*, GstBin*, GstElement* element, gpointer caps) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "decodebin") == 0) {
+        g_object_set(element, "sink-caps", static_cast<GstCaps*>(caps), nullptr);
+    }
+}
+
+// The decoder bin takes the type the look at the file found, instead of trying every type
+// finder on the file again: read by its descriptor's name, the file has no extension to
+// say which to try first, and each one reads a piece of it.
+void takeKnownType(GstElement* playbin, const GstCaps* type) {
+    g_signal_connect_data(playbin, "deep-element-added", G_CALLBACK(&decoderBinAdded), gst_caps_copy(type),
+                          &releaseCaps, GConnectFlags(0));
+}
+
 }  // namespace
 
 // Everything of one open file. Released on the window thread without waiting: the pipeline
@@ -145,11 +164,22 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     if (pipeline->audio == AudioChoice::Silent) {
         reportSilence();
     }
-    pipeline->video = std::make_unique<VideoOutput>(videoBounds_, this, [this](const QImage& frame) {
-        if (pipeline_) {
-            listener_.engineVideoFrame(frame);
-        }
-    });
+    const Caps known(knownContent_.isEmpty() ? nullptr
+                                             : gst_caps_from_string(knownContent_.toUtf8().constData()));
+    const bool sound =
+        known && !gst_caps_is_empty(known.get()) &&
+        g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(known.get(), 0)), "audio/");
+    if (known && !gst_caps_is_empty(known.get())) {
+        takeKnownType(playbin, known.get());
+    }
+    // A sound has no video side: none is made for it.
+    if (!sound) {
+        pipeline->video = std::make_unique<VideoOutput>(videoBounds_, this, [this](const QImage& frame) {
+            if (pipeline_) {
+                listener_.engineVideoFrame(frame);
+            }
+        });
+    }
     // The source reads through the kernel's name for the descriptor, which reopens the same
     // file, so it can seek and pull as it does on a file; without /proc it reads the
     // descriptor itself, in order.
@@ -163,8 +193,8 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     // sink does its own scaling and conversion.
     constexpr int kVideo = 0x1, kAudio = 0x2, kNativeVideo = 0x40;
     g_object_set(playbin, "uri", uri.constData(), "audio-sink", pipeline->audioSink.get(), "flags",
-                 kAudio | kVideo | kNativeVideo, nullptr);
-    if (pipeline->video->sink()) {
+                 sound ? kAudio : kAudio | kVideo | kNativeVideo, nullptr);
+    if (pipeline->video && pipeline->video->sink()) {
         g_object_set(playbin, "video-sink", pipeline->video->sink(), nullptr);
     }
     const quint64 generation = generation_;
@@ -221,7 +251,9 @@ void GstEngine::close() {
     std::unique_ptr<Pipeline> pipeline = std::move(pipeline_);
     // Nothing of the pipeline reaches this engine any more; then its thread tears it down.
     pipeline->bus.reset();
-    pipeline->video->detach();
+    if (pipeline->video) {
+        pipeline->video->detach();
+    }
     pipeline->errors.reset();
     pipeline->headerLength.reset();
     pipeline->thread->keepUntilTeardown(std::move(pipeline->audioSink));
@@ -253,7 +285,7 @@ std::int64_t GstEngine::lengthMs() const {
 }
 
 bool GstEngine::hasVideo() const {
-    return pipeline_ && pipeline_->video->hasVideo();
+    return pipeline_ && pipeline_->video && pipeline_->video->hasVideo();
 }
 
 void GstEngine::fail(const EngineFailure& failure) {
@@ -360,7 +392,7 @@ void GstEngine::tellReady() {
 void GstEngine::handleEndOfStream() {
     // A file none of whose streams could be decoded ends at once; that is the missing
     // decoder's failure, not the end of playback.
-    if (!pipeline_->missingDecoder.isEmpty() && !pipeline_->video->hasVideo()) {
+    if (!pipeline_->missingDecoder.isEmpty() && !hasVideo()) {
         Pad audioInput(pipeline_->audioSink ? gst_element_get_static_pad(pipeline_->audioSink.get(), "sink")
                                             : nullptr);
         if (!audioInput || !gst_pad_has_current_caps(audioInput.get())) {

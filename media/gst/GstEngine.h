@@ -22,6 +22,7 @@ public:
 
     bool open(const QByteArray& fileName, QString* reason) override;
     void setVideoBounds(const QSize& bounds) override { videoBounds_ = bounds; }
+    void setKnownContent(const QString& type) override { knownContent_ = type; }
     void play() override;
     void pause() override;
     void seekToStart() override;
@@ -62,6 +63,7 @@ private:
     AudioOutput audio_;
     QByteArray fileName_;
     QSize videoBounds_;
+    QString knownContent_;
     std::unique_ptr<Pipeline> pipeline_;
     QTimer openingCheck_;
     QTimer lostErrorGrace_;

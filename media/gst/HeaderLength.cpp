@@ -41,9 +41,9 @@ void padAdded(GstElement*, GstPad* pad, gpointer data) {
         return;
     }
     gst_element_post_message(
-        watch.pipeline,
-        gst_message_new_application(GST_OBJECT(watch.pipeline),
-                                    gst_structure_new(kLengthName, "duration", G_TYPE_INT64, duration, nullptr)));
+        watch.pipeline, gst_message_new_application(
+                            GST_OBJECT(watch.pipeline),
+                            gst_structure_new(kLengthName, "duration", G_TYPE_INT64, duration, nullptr)));
 }
 
 void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
@@ -54,8 +54,8 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
         header = header || (name && std::strcmp(name, demuxer) == 0);
     }
     if (header) {
-        g_signal_connect_data(element, "pad-added", G_CALLBACK(&padAdded), new Share(*static_cast<Share*>(data)),
-                              &releaseShare, GConnectFlags(0));
+        g_signal_connect_data(element, "pad-added", G_CALLBACK(&padAdded),
+                              new Share(*static_cast<Share*>(data)), &releaseShare, GConnectFlags(0));
     }
 }
 
