@@ -80,15 +80,15 @@ public:
     void HScroll1_Change();
     void VScroll1_Change();
 
-    // The sixteen controls the button shows and hides, in the order they are shown.
-    QList<QWidget*> panelOpeningOrder() const;
-    QList<QWidget*> panelClosingOrder() const;
-
     RandomSource& random() { return *random_; }
     // Tests feed their own random values.
     void setRandomSource(RandomSource* source);
 
 private:
+    // The sixteen controls the button shows and hides, in the order it shows them, and in
+    // the order it hides them.
+    QList<QWidget*> panelOpeningOrder() const;
+    QList<QWidget*> panelClosingOrder() const;
     bool panelOpen() const override;
     void createControls(AudioOutput audio);
     void applyTabOrder();

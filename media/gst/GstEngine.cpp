@@ -13,6 +13,7 @@
 #include "base/Messages.h"
 #include "media/gst/AudioSink.h"
 #include "media/gst/BusWatch.h"
+#include "media/gst/DecoderSetup.h"
 #include "media/gst/ErrorKind.h"
 #include "media/gst/ErrorWatch.h"
 #include "media/gst/HeaderLength.h"
@@ -58,25 +59,6 @@ int openRegularFile(const QByteArray& fileName, QString* reason) {
         return -1;
     }
     return descriptor;
-}
-
-void releaseCaps(gpointer caps, GClosure*) {
-    gst_caps_unref(static_cast<GstCaps*>(caps));
-}
-
-void decoderBinAdded(GstBin*, GstBin*, GstElement* element, gpointer caps) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "decodebin") == 0) {
-        g_object_set(element, "sink-caps", static_cast<GstCaps*>(caps), nullptr);
-    }
-}
-
-// The decoder bin takes the type the look at the file found, instead of trying every type
-// finder on the file again: read by its descriptor's name, the file has no extension to
-// say which to try first, and each one reads a piece of it.
-void takeKnownType(GstElement* playbin, const GstCaps* type) {
-    g_signal_connect_data(playbin, "deep-element-added", G_CALLBACK(&decoderBinAdded), gst_caps_copy(type),
-                          &releaseCaps, GConnectFlags(0));
 }
 
 }  // namespace
@@ -169,9 +151,7 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     const bool sound =
         known && !gst_caps_is_empty(known.get()) &&
         g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(known.get(), 0)), "audio/");
-    if (known && !gst_caps_is_empty(known.get())) {
-        takeKnownType(playbin, known.get());
-    }
+    setUpDecoders(playbin, known && !gst_caps_is_empty(known.get()) ? known.get() : nullptr);
     // A sound has no video side: none is made for it.
     if (!sound) {
         pipeline->video = std::make_unique<VideoOutput>(videoBounds_, this, [this](const QImage& frame) {

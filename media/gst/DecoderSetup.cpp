@@ -1,0 +1,58 @@
+#include "media/gst/DecoderSetup.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace velmira::gst {
+
+namespace {
+
+// Frame threads beyond this add memory (a set of frames each) and latency (a frame each
+// before the first comes out), not speed, for what the display area shows.
+constexpr int kMostDecoderThreads = 8;
+
+void releaseCaps(gpointer caps, GClosure*) {
+    if (caps) {
+        gst_caps_unref(static_cast<GstCaps*>(caps));
+    }
+}
+
+void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer knownType) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory) {
+        return;
+    }
+    // Read by its descriptor's name, the file has no extension to tell the type finder which
+    // type to try first, and each type it tries reads a piece of the file.
+    if (knownType && std::strcmp(GST_OBJECT_NAME(factory), "decodebin") == 0) {
+        g_object_set(element, "sink-caps", static_cast<GstCaps*>(knownType), nullptr);
+        return;
+    }
+    const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    GParamSpec* threads = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
+    if (klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Video") && threads &&
+        G_PARAM_SPEC_VALUE_TYPE(threads) == G_TYPE_INT) {
+        g_object_set(element, "max-threads", std::min(usableCores(), kMostDecoderThreads), nullptr);
+    }
+}
+
+}  // namespace
+
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+void setUpDecoders(GstElement* pipeline, const GstCaps* knownType) {
+    g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(&elementAdded),
+                          knownType ? gst_caps_copy(knownType) : nullptr, &releaseCaps, GConnectFlags(0));
+}
+
+}  // namespace velmira::gst
