@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-
 #include "media/gst/DecoderSetup.h"
 #include "media/gst/GstHandles.h"
 #include "media/gst/Runtime.h"
@@ -78,7 +77,8 @@ TEST_F(DecoderSetup, AVideoDecoderRunsAThreadACoreItMayUseAndEightAtMost) {
 
 TEST_F(DecoderSetup, TheDecoderBinTakesAKnownTypeAndFindsAnUnknownOne) {
     const gst::Caps wav(gst_caps_from_string("audio/x-wav"));
-    for (const GstCaps* known : {static_cast<const GstCaps*>(wav.get()), static_cast<const GstCaps*>(nullptr)}) {
+    for (const GstCaps* known :
+         {static_cast<const GstCaps*>(wav.get()), static_cast<const GstCaps*>(nullptr)}) {
         Element pipeline = adopt(gst_pipeline_new(nullptr));
         gst::setUpDecoders(pipeline.get(), known);
         GstElement* decoders = gst_element_factory_make("decodebin", nullptr);
