@@ -41,6 +41,9 @@ ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation orientation)
     // in the window's tab order: a focus proxy would make this widget a second stop.
     bar_->setFocusPolicy(Qt::StrongFocus);
     bar_->installEventFilter(this);
+    // The bar covers all of its place: when its thumb moves, nothing under it (the window,
+    // a control it overlaps) has to be drawn again first.
+    bar_->setAutoFillBackground(true);
     syncBar();
     connect(bar_, &QScrollBar::valueChanged, this, &ScrollBar::onBarMoved);
 }

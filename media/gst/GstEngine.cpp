@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <cerrno>
 #include <cstring>
@@ -78,6 +79,11 @@ struct GstEngine::Pipeline {
     std::int64_t lengthFromHeader = 0;
     // The listener was told the file is open.
     bool readyTold = false;
+    // The length the pipeline gave when last asked. Asking walks every sink of the pipeline
+    // under its locks, and the player reads the length several times a report: it is asked
+    // again only after a while, when it says it changed, or when the position passes it.
+    mutable std::int64_t askedLength = -1;
+    mutable QElapsedTimer sinceAsked;
     std::unique_ptr<ErrorCatch> errors;
     std::unique_ptr<BusWatch> bus;
     std::unique_ptr<PipelineThread> thread;
@@ -250,18 +256,32 @@ std::int64_t GstEngine::positionMs() const {
     gint64 position = 0;
     if (ready_ && pipeline_ &&
         gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position > 0) {
+        // Past the length last given, the length is asked again.
+        if (position / GST_MSECOND > pipeline_->askedLength) {
+            pipeline_->askedLength = -1;
+        }
         return position / GST_MSECOND;
     }
     return 0;
 }
 
 std::int64_t GstEngine::lengthMs() const {
-    gint64 duration = 0;
-    if (ready_ && pipeline_ &&
-        gst_element_query_duration(pipeline_->playbin.get(), GST_FORMAT_TIME, &duration) && duration > 0) {
-        return duration / GST_MSECOND;
+    if (!pipeline_) {
+        return 0;
     }
-    return pipeline_ ? pipeline_->lengthFromHeader : 0;
+    if (!ready_) {
+        return pipeline_->lengthFromHeader;
+    }
+    Pipeline& pipeline = *pipeline_;
+    if (pipeline.askedLength < 0 || pipeline.sinceAsked.hasExpired(kLengthAgeMs)) {
+        gint64 duration = 0;
+        pipeline.askedLength =
+            gst_element_query_duration(pipeline.playbin.get(), GST_FORMAT_TIME, &duration) && duration > 0
+                ? duration / GST_MSECOND
+                : 0;
+        pipeline.sinceAsked.start();
+    }
+    return pipeline.askedLength > 0 ? pipeline.askedLength : pipeline.lengthFromHeader;
 }
 
 bool GstEngine::hasVideo() const {
@@ -305,6 +325,9 @@ void GstEngine::handleMessage(GstMessage* message) {
                 }
                 listener_.engineMissingDecoder(missing);
             }
+            break;
+        case GST_MESSAGE_DURATION_CHANGED:
+            pipeline_->askedLength = -1;
             break;
         case GST_MESSAGE_EOS:
             handleEndOfStream();

@@ -40,6 +40,8 @@ public:
     static constexpr int kLostErrorGraceMs = 1000;
     // How long the system's audio output may take to answer before the file plays silently.
     static constexpr int kSoundServerAnswerMs = 2000;
+    // How long a length the pipeline gave is used before it is asked again.
+    static constexpr int kLengthAgeMs = 1000;
 
 private:
     struct Pipeline;
