@@ -41,7 +41,7 @@ TEST(ScrollBarPaint, AMovingThumbLeavesWhatLiesUnderTheBarAlone) {
     QCoreApplication::processEvents();
     PaintCount underneath(below);
     PaintCount barPaints(bar->findChild<QScrollBar*>());
-    for (int value = 100; value <= 500; value += 100) {
+    for (Integer value = 100; value <= 500; value = Integer(value + 100)) {
         bar->setValue(value);
         QCoreApplication::processEvents();
     }
