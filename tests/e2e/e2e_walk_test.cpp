@@ -58,7 +58,10 @@ protected:
 
     // Takes screenshots until one passes the check, or the time is up; keeps the last one.
     template <typename Check>
-    Screenshot waitForScreen(const std::string& name, Check check, int timeoutMs = 10000) {
+    // Every wait is for something that must come: the sanitized program, started beside
+    // a full parallel test run, can take many seconds for a step, and a wait that succeeds
+    // returns as soon as the screen shows it.
+    Screenshot waitForScreen(const std::string& name, Check check, int timeoutMs = 30000) {
         Screenshot shot;
         test::waitUntil([&] { return check(shot = desktop.grab()); }, timeoutMs, 100);
         if (shot.valid()) {
