@@ -5,36 +5,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEvent>
 #include <QWidget>
 
 #include "app/Form1.h"
+#include "tests/support/PaintLog.h"
 
 namespace {
 
-// Counts the paint events of the watched widget.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-};
-
 template <typename Window>
 void showUntilPainted(Window& window) {
-    PaintCounter counter;
-    window.installEventFilter(&counter);
-    window.show();
-    while (counter.paints == 0) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    {
+        velmira::test::PaintLog painted(&window);
+        window.show();
+        while (painted.regions.isEmpty()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
     }
-    window.removeEventFilter(&counter);
 }
 
 // The first window of the process: fonts, style, plug-ins and libraries met for the first

@@ -4,8 +4,6 @@
 // nothing covers it.
 #include <gtest/gtest.h>
 
-#include <QEvent>
-#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -13,24 +11,12 @@
 #include "controls/Image.h"
 #include "controls/Label.h"
 #include "controls/PictureBox.h"
+#include "tests/support/PaintLog.h"
 
 namespace velmira {
 namespace {
 
-// Records the region of every paint event the box receives.
-class PaintLog : public QObject {
-public:
-    explicit PaintLog(QWidget* watched) { watched->installEventFilter(this); }
-    QList<QRegion> regions;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            regions.append(static_cast<QPaintEvent*>(event)->region());
-        }
-        return false;
-    }
-};
+using test::PaintLog;
 
 struct BoxFixture : ::testing::Test {
     QWidget host;

@@ -3,30 +3,16 @@
 // a second while media plays.
 #include <gtest/gtest.h>
 
-#include <QEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
 #include "controls/ScrollBar.h"
+#include "tests/support/PaintLog.h"
 
 namespace velmira {
 namespace {
-
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* watched) { watched->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-};
 
 TEST(ScrollBarPaint, AMovingThumbLeavesWhatLiesUnderTheBarAlone) {
     QWidget host;
@@ -39,15 +25,15 @@ TEST(ScrollBarPaint, AMovingThumbLeavesWhatLiesUnderTheBarAlone) {
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QCoreApplication::processEvents();
-    PaintCount underneath(below);
-    PaintCount barPaints(bar->findChild<QScrollBar*>());
+    test::PaintLog underneath(below);
+    test::PaintLog barPaints(bar->findChild<QScrollBar*>());
     for (Integer value = 100; value <= 500; value = Integer(value + 100)) {
         bar->setValue(value);
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return barPaints.paints > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barPaints.count() > 0; }, 2000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(underneath.paints, 0);
+    EXPECT_EQ(underneath.count(), 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "controls/Timer.h"
 #include "media/PlayerControl.h"
 #include "resources/Artwork.h"
+#include "tests/support/PaintLog.h"
 #include "tests/support/TestSupport.h"
 #include "tools/samples/Samples.h"
 
@@ -71,21 +72,6 @@ QStringList switched(const QStringList& names, const char* state) {
     }
     return result;
 }
-
-// Counts the times a widget is painted.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-        }
-        return false;
-    }
-};
 
 // Text drawn in yellow, smoothed into its background: red and green well above blue.
 bool hasYellowInk(const QSet<QRgb>& colours) {
@@ -352,19 +338,19 @@ TEST(PanelToggle, TheRollRunsIntoTheDisplayAreaOverFiftyTicks) {
     // Idle ticks draw nothing and refresh nothing: the screen keeps the last frame.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(20);  // the last frame reaches the screen
-    PaintCount paints(window.Picture1);
+    test::PaintLog paints(window.Picture1);
     const Surface before = shown;
     for (int i = 0; i < 3; ++i) {
         window.Timer1_Timer();
     }
     QTest::qWait(20);
-    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(paints.count(), 0);
     EXPECT_EQ(test::firstDifference(shown, before), "");
     // An effect number outside 0..11 clears the stage and refreshes, and frameNo stays.
     window.effectNo = 12;
     window.Timer1_Timer();
     QTest::qWait(20);
-    EXPECT_GE(paints.count, 1);
+    EXPECT_GE(paints.count(), 1);
     EXPECT_EQ(test::firstDifference(shown, Surface(317, 261)), "");
     EXPECT_EQ(window.frameNo, 50);
     window.effectNo = kIdle;
