@@ -43,7 +43,11 @@ xvfb=$!
 work=$(mktemp -d)
 trap 'kill $xvfb 2> /dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
-sleep 1
+# the server answers before any player starts (a player without one aborts)
+for _ in $(seq 100); do
+    xdpyinfo > /dev/null 2>&1 && break
+    sleep 0.1
+done
 
 median() { sort -g | awk '{v[NR]=$1} END {if (!NR) print "-"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 

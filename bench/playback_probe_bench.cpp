@@ -12,7 +12,8 @@
 //   playback_probe_bench open-latency FILE RUNS   the window already open with the panel, double-
 //                                            clicks FILE RUNS times and prints, for each, the
 //                                            milliseconds from the double-click to the first
-//                                            video frame painted in the display area (- for a
+//                                            video frame shown in the display area (painted by
+//                                            the box, or drawn into its video window; - for a
 //                                            file without video) and to the first position report
 //   playback_probe_bench write-video FILE W H FRAMES   writes a Motion JPEG AVI to measure with
 
@@ -62,6 +63,17 @@ public:
 
     void start() {
         QTimer::singleShot(500, this, [this] { next(); });
+        // A frame drawn into the video window passes no paint of the box: its word is looked
+        // for every millisecond.
+        windowDrawn_.setInterval(1);
+        QObject::connect(&windowDrawn_, &QTimer::timeout, this, [this] {
+            if (armed_ && frameMs_ < 0 && window_.Picture1->videoWindowShown() &&
+                window_.Picture1->videoFramesShown() > framesBefore_) {
+                frameMs_ = double(clock_.nsecsElapsed()) / 1e6;
+                finishIfDone();
+            }
+        });
+        windowDrawn_.start();
     }
 
 protected:
@@ -128,6 +140,7 @@ private:
     bool armed_ = false;
     bool noFrame_ = false;
     quint64 framesBefore_ = 0;
+    QTimer windowDrawn_;
     double frameMs_ = -1;
     double reportMs_ = -1;
     QElapsedTimer clock_;

@@ -1,5 +1,6 @@
 #include "controls/PictureBox.h"
 
+#include <QChildEvent>
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
@@ -125,7 +126,9 @@ void PictureBox::setPicture(const QImage& picture, AutoSize autoSize) {
 
 QRect PictureBox::videoTarget() const {
     const QSize inner = innerSize();
-    const QSize fitted = videoFrame_.size().scaled(inner, Qt::KeepAspectRatio);
+    // A frame drawn into the window already has the size it shows at.
+    const QSize fitted = videoWindowFrame_.isEmpty() ? videoFrame_.size().scaled(inner, Qt::KeepAspectRatio)
+                                                     : videoWindowFrame_;
     return QRect(QPoint(kBorder + (inner.width() - fitted.width()) / 2,
                         kBorder + (inner.height() - fitted.height()) / 2),
                  fitted);
@@ -146,11 +149,95 @@ void PictureBox::showVideoFrame(const QImage& frame) {
 }
 
 void PictureBox::clearVideoFrame() {
+    if (!videoWindowFrame_.isEmpty()) {
+        videoWindowFrame_ = QSize();
+        videoWindow_->hide();
+    }
     if (videoFrame_.isNull()) {
         return;
     }
     videoFrame_ = QImage();
     update();
+}
+
+quintptr PictureBox::videoWindowId() {
+    if (!videoWindow_) {
+        videoWindow_ = std::make_unique<VideoWindow>(this);
+    }
+    return videoWindow_->id();
+}
+
+void PictureBox::showVideoWindow(const QSize& frameSize) {
+    if (!videoWindow_ || frameSize.isEmpty()) {
+        return;
+    }
+    videoWindowFrame_ = frameSize;
+    placeVideoWindow();
+}
+
+// The window shows where the box shows, less the visible children: they are drawn over
+// the video as they are over the persistent image.
+void PictureBox::placeVideoWindow() {
+    if (!videoWindow_ || videoWindowFrame_.isEmpty()) {
+        return;
+    }
+    if (!isVisible()) {
+        videoWindow_->hide();
+        return;
+    }
+    QRegion shown = QRegion(visibleArea()) & innerRect();
+    for (QObject* object : children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && child->isVisibleTo(this)) {
+            shown -= child->geometry();
+        }
+    }
+    videoWindow_->place(videoTarget(), shown);
+}
+
+void PictureBox::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeVideoWindow();
+}
+
+void PictureBox::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (videoWindow_) {
+        videoWindow_->hide();
+    }
+}
+
+void PictureBox::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placeVideoWindow();
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeVideoWindow();
+}
+
+void PictureBox::childEvent(QChildEvent* event) {
+    QWidget::childEvent(event);
+    if (event->added() && event->child()->isWidgetType()) {
+        event->child()->installEventFilter(this);
+    }
+}
+
+bool PictureBox::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!videoWindowFrame_.isEmpty() && watched->parent() == this) {
+                placeVideoWindow();
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRect PictureBox::visibleArea() const {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/Surface.h"
+#include "controls/VideoWindow.h"
 
 namespace velmira {
 
@@ -57,11 +58,27 @@ public:
     // Video shown inside the inner area, scaled to fit with its aspect ratio kept.
     void showVideoFrame(const QImage& frame);
     void clearVideoFrame();
-    bool showingVideo() const { return !videoFrame_.isNull(); }
+    bool showingVideo() const { return !videoFrame_.isNull() || !videoWindowFrame_.isEmpty(); }
     quint64 videoFramesShown() const { return videoFramesShown_; }
+
+    // Video a player draws by itself into a native window over the inner area, where the
+    // platform has one; 0 elsewhere (the frames are then handed to showVideoFrame).
+    quintptr videoWindowId();
+    // The player draws frames of this size (as large as fits, aspect kept): the window
+    // covers the centre of the inner area at that size, less what the box's children cover.
+    void showVideoWindow(const QSize& frameSize);
+    // The player drew the first frame of that size.
+    void noteVideoWindowDrawn() { ++videoFramesShown_; }
+    bool videoWindowShown() const { return videoWindow_ && videoWindow_->isShown(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool paintedAlready(const QRect& area) const;
@@ -70,6 +87,7 @@ private:
     QRect videoTarget() const;
     QRect innerRect() const { return QRect(QPoint(kBorder, kBorder), innerSize()); }
     void paintFrame(QPainter& painter);
+    void placeVideoWindow();
 
     std::int32_t handle_;
     QColor background_ = Qt::black;
@@ -82,6 +100,8 @@ private:
     QImage picture_;
     QImage videoFrame_;
     quint64 videoFramesShown_ = 0;
+    std::unique_ptr<VideoWindow> videoWindow_;
+    QSize videoWindowFrame_;
 };
 
 }  // namespace velmira

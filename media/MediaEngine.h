@@ -43,6 +43,10 @@ public:
     virtual void engineStarted() = 0;
     virtual void engineSilent() = 0;
     virtual void engineVideoFrame(const QImage& frame) = 0;
+    // Drawing into the video window: the next frames are drawn at this size, then the first
+    // of them is.
+    virtual void engineVideoWindowSize(const QSize& size) { (void)size; }
+    virtual void engineVideoWindowDrawn() {}
     // The file is still being read but has shown nothing for a while: it is slow, not
     // broken. The status can say it is still opening.
     virtual void engineStillOpening() {}
@@ -69,6 +73,10 @@ public:
     // The largest frame the next open delivers; the frame keeps its aspect ratio inside it
     // and is never made larger. An empty size sets no bound.
     virtual void setVideoBounds(const QSize& bounds) = 0;
+    // A native window (an X window id) the next open draws its video into itself, each
+    // frame as large as fits the bounds; 0, or a platform without such windows, hands the
+    // frames over instead.
+    virtual void setVideoWindow(quintptr window) = 0;
     // What the next open's file holds, when a look at its start made it certain (a type
     // finder's caps, "audio/x-wav" and its fields); empty when it is not known. An engine may
     // then skip finding the type again, and leave out the video side of a sound.

@@ -269,6 +269,7 @@ void PlayerControl::openDevice() {
     }
     PictureBox* display = PictureBox::fromHandle(displayWindow_);
     engine_->setVideoBounds(display ? display->innerSize() : QSize());
+    engine_->setVideoWindow(display ? display->videoWindowId() : 0);
     engine_->setKnownContent(facts.contents.certainType);
     QString reason;
     if (!engine_->open(bytes, &reason)) {
@@ -417,6 +418,24 @@ void PlayerControl::engineStillOpening() {
     }
     setFileStatus([](const QString& file) { return messages::stillOpening(file); });
     openingLine_ = OpeningLine::Slow;
+}
+
+void PlayerControl::engineVideoWindowSize(const QSize& size) {
+    if (!open_) {
+        return;
+    }
+    if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
+        box->showVideoWindow(size);
+    }
+}
+
+void PlayerControl::engineVideoWindowDrawn() {
+    if (!open_) {
+        return;
+    }
+    if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
+        box->noteVideoWindowDrawn();
+    }
 }
 
 void PlayerControl::engineVideoFrame(const QImage& frame) {

@@ -86,6 +86,8 @@ private:
     void engineStarted() override;
     void engineSilent() override;
     void engineVideoFrame(const QImage& frame) override;
+    void engineVideoWindowSize(const QSize& size) override;
+    void engineVideoWindowDrawn() override;
     void engineStillOpening() override;
 
     std::unique_ptr<MediaEngine> engine_;

@@ -1,6 +1,7 @@
 # Builds the Debian package into a temporary folder and checks what a machine installing it
-# gets: the plug-ins Qt loads but does not link (Wayland, WebP pictures) among its
-# dependencies, and an executable without symbols or debugging information.
+# gets: the plug-ins Qt and GStreamer load but do not link (Wayland, WebP pictures, the X
+# video sink) among its dependencies, and an executable without symbols or debugging
+# information.
 cmake_minimum_required(VERSION 3.25)
 set(folder ${BUILD}/package-check)
 file(REMOVE_RECURSE ${folder})
@@ -16,7 +17,7 @@ execute_process(COMMAND dpkg-deb --field ${package} Depends OUTPUT_VARIABLE depe
 string(REGEX REPLACE "[ \n]" "" depends "${depends}")
 string(REPLACE "," ";" depends "${depends}")
 # dpkg-shlibdeps writes the linked libraries with versions; these are loaded at run time.
-foreach(needed qt6-wayland qt6-image-formats-plugins gstreamer1.0-libav fonts-ipafont-gothic)
+foreach(needed qt6-wayland qt6-image-formats-plugins gstreamer1.0-libav gstreamer1.0-x fonts-ipafont-gothic)
   if(NOT needed IN_LIST depends)
     message(FATAL_ERROR "the package does not depend on ${needed}: ${depends}")
   endif()

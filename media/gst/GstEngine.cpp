@@ -160,11 +160,24 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     setUpDecoders(playbin, known && !gst_caps_is_empty(known.get()) ? known.get() : nullptr);
     // A sound has no video side: none is made for it.
     if (!sound) {
-        pipeline->video = std::make_unique<VideoOutput>(videoBounds_, this, [this](const QImage& frame) {
+        VideoOutput::Delivery delivery;
+        delivery.frame = [this](const QImage& frame) {
             if (pipeline_) {
                 listener_.engineVideoFrame(frame);
             }
-        });
+        };
+        delivery.windowFrameSize = [this](const QSize& size) {
+            if (pipeline_) {
+                listener_.engineVideoWindowSize(size);
+            }
+        };
+        delivery.windowFrameDrawn = [this] {
+            if (pipeline_) {
+                listener_.engineVideoWindowDrawn();
+            }
+        };
+        pipeline->video =
+            std::make_unique<VideoOutput>(videoBounds_, videoWindow_, this, std::move(delivery));
     }
     // The source reads through the kernel's name for the descriptor, which reopens the same
     // file, so it can seek and pull as it does on a file; without /proc it reads the

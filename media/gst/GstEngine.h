@@ -22,6 +22,7 @@ public:
 
     bool open(const QByteArray& fileName, QString* reason) override;
     void setVideoBounds(const QSize& bounds) override { videoBounds_ = bounds; }
+    void setVideoWindow(quintptr window) override { videoWindow_ = window; }
     void setKnownContent(const QString& type) override { knownContent_ = type; }
     void play() override;
     void pause() override;
@@ -65,6 +66,7 @@ private:
     AudioOutput audio_;
     QByteArray fileName_;
     QSize videoBounds_;
+    quintptr videoWindow_ = 0;
     QString knownContent_;
     std::unique_ptr<Pipeline> pipeline_;
     QTimer openingCheck_;

@@ -2,7 +2,10 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "media/MediaEngine.h"
@@ -15,10 +18,21 @@ struct VideoOutput::Link {
     bool posted = false;
     bool attached = true;
     QObject* receiver = nullptr;
-    std::function<void(const QImage&)> deliver;
+    Delivery delivery;
     // Window thread only: the layout of the last frame, read again only when its caps change.
     Caps caps;
     GstVideoInfo info{};
+    // Drawing into a window: the display's size, the filter that sets the frame's size, the
+    // sink, and whether the sink has been given the window yet (streaming thread only). The
+    // elements belong to the bin, which outlives the probes that read them; a reference
+    // here would hold the sink's pad, whose probe holds this link.
+    QSize bounds;
+    quintptr window = 0;
+    GstElement* sizeFilter = nullptr;
+    GstElement* windowSink = nullptr;
+    bool windowGiven = false;
+    std::atomic<bool> drawnPending{false};
+    std::atomic<bool> stopped{false};
 };
 
 namespace {
@@ -47,7 +61,7 @@ void deliverFrame(const std::shared_ptr<Link>& link) {
         if (!link->attached) {
             return;
         }
-        deliver = link->deliver;
+        deliver = link->delivery.frame;
     }
     GstCaps* caps = sample ? gst_sample_get_caps(sample.get()) : nullptr;
     GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
@@ -101,29 +115,129 @@ void releaseLink(gpointer data) {
     delete static_cast<std::shared_ptr<Link>*>(data);
 }
 
+// Runs fn on the receiver's thread unless the output was detached by then.
+void post(const std::shared_ptr<Link>& link, std::function<void()> fn) {
+    QMetaObject::invokeMethod(
+        link->receiver,
+        [link, fn = std::move(fn)] {
+            {
+                std::lock_guard lock(link->mutex);
+                if (!link->attached) {
+                    return;
+                }
+            }
+            fn();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
-VideoOutput::VideoOutput(const QSize& bounds, QObject* receiver, std::function<void(const QImage&)> deliver)
+// The size a frame of the given caps shows at in the display: its display aspect ratio
+// kept, as large as fits. Empty when the caps are no video frame within the budget.
+QSize VideoOutput::shownSize(GstCaps* caps, const QSize& bounds) {
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps)) {
+        return {};
+    }
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    if (width < 1 || height < 1 || width > MediaEngine::kFrameSideLimit ||
+        height > MediaEngine::kFrameSideLimit) {
+        return {};
+    }
+    const int parN = GST_VIDEO_INFO_PAR_N(&info) > 0 ? GST_VIDEO_INFO_PAR_N(&info) : 1;
+    const int parD = GST_VIDEO_INFO_PAR_D(&info) > 0 ? GST_VIDEO_INFO_PAR_D(&info) : 1;
+    const qint64 shownWidth = std::max<qint64>(1, qint64(width) * parN / parD);
+    if (bounds.width() < 1 || bounds.height() < 1) {
+        return QSize(int(std::min<qint64>(shownWidth, MediaEngine::kFrameSideLimit)), height);
+    }
+    // The side that fills its bound, and the other one rounded to the nearest pixel, as the
+    // scaler rounds when it is left to choose.
+    QSize shown;
+    if (qint64(bounds.width()) * height <= qint64(bounds.height()) * shownWidth) {
+        shown =
+            QSize(bounds.width(), int((2 * qint64(bounds.width()) * height + shownWidth) / (2 * shownWidth)));
+    } else {
+        shown = QSize(int((2 * qint64(bounds.height()) * shownWidth + height) / (2 * qint64(height))),
+                      bounds.height());
+    }
+    return shown.expandedTo(QSize(1, 1));
+}
+
+namespace {
+
+// On the streaming thread, as a decoded stream's caps come in and before the scaler sees
+// them: the frames are to be made exactly the size they show at, the sink gets the window
+// (once; it opened its display as it went to READY), and the window thread hears the size.
+GstPadProbeReturn streamCaps(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) {
+        return GST_PAD_PROBE_OK;
+    }
+    const std::shared_ptr<Link>& link = *static_cast<std::shared_ptr<Link>*>(data);
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const QSize shown = VideoOutput::shownSize(caps, link->bounds);
+    if (shown.isEmpty()) {
+        return GST_PAD_PROBE_OK;  // the budget refuses it
+    }
+    Caps exact(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, shown.width(), "height", G_TYPE_INT,
+                                   shown.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+    g_object_set(link->sizeFilter, "caps", exact.get(), nullptr);
+    if (!link->windowGiven) {
+        link->windowGiven = true;
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(link->windowSink), link->window);
+    }
+    link->drawnPending = true;
+    post(link, [link, shown] { link->delivery.windowFrameSize(shown); });
+    return GST_PAD_PROBE_OK;
+}
+
+// On the streaming thread, for each frame the window sink is about to draw: none once the
+// output is detached (the window may go), and word of the first one of each size.
+GstPadProbeReturn windowFrame(GstPad*, GstPadProbeInfo*, gpointer data) {
+    const std::shared_ptr<Link>& link = *static_cast<std::shared_ptr<Link>*>(data);
+    if (link->stopped) {
+        return GST_PAD_PROBE_DROP;
+    }
+    if (link->drawnPending.exchange(false)) {
+        post(link, [link] { link->delivery.windowFrameDrawn(); });
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+}  // namespace
+
+VideoOutput::VideoOutput(const QSize& bounds, quintptr window, QObject* receiver, Delivery delivery)
     : link_(std::make_shared<Link>()) {
     link_->receiver = receiver;
-    link_->deliver = std::move(deliver);
-    // Frames are first made as small as the display (square pixels, aspect kept, never
-    // larger), then converted to the display's pixel format, so the conversion works on
-    // the small picture and showing a frame is a plain copy. A converter in front lets
-    // through what the scaler takes and converts the rest.
+    link_->delivery = std::move(delivery);
+    link_->bounds = bounds;
+    link_->window = window;
+    // Frames are first scaled (square pixels, aspect kept), then converted to the display's
+    // pixel format, so the conversion works on the small picture and showing a frame is a
+    // plain copy. A converter in front lets through what the scaler takes and converts the
+    // rest. Into a window the frame is made exactly the size it shows at; handed over, it is
+    // made as small as the display and never larger, and the box scales it.
     Element bin = adopt(gst_bin_new("videoout"));
     GstElement* budget = gst_element_factory_make("capsfilter", "framebudget");
     GstElement* front = gst_element_factory_make("videoconvert", nullptr);
     GstElement* scale = gst_element_factory_make("videoscale", nullptr);
     GstElement* size = gst_element_factory_make("capsfilter", nullptr);
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    GstElement* sink = window ? gst_element_factory_make("ximagesink", nullptr) : nullptr;
+    drawsIntoWindow_ = sink != nullptr;
+    if (!sink) {
+        sink = gst_element_factory_make("appsink", nullptr);
+    }
     if (!bin || !budget || !front || !scale || !size || !convert || !sink) {
         for (GstElement* element : {budget, front, scale, size, convert, sink}) {
             if (element) {
                 gst_object_unref(gst_object_ref_sink(element));
             }
         }
+        drawsIntoWindow_ = false;
         return;
     }
     Caps largest(gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1,
@@ -136,14 +250,29 @@ VideoOutput::VideoOutput(const QSize& bounds, QObject* receiver, std::function<v
                             GST_TYPE_INT_RANGE, 1, bounds.height(), nullptr);
     }
     g_object_set(size, "caps", shown.get(), nullptr);
-    Caps pixels(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
-    g_object_set(sink, "caps", pixels.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
-                 "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &newSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<Link>(link_),
-                               &releaseLink);
-    appSink_ = share(sink);
+    if (drawsIntoWindow_) {
+        // The sink draws again what the window shows when it is uncovered; nothing else of
+        // the window is its business.
+        g_object_set(sink, "handle-events", TRUE, "handle-expose", TRUE, "force-aspect-ratio", FALSE,
+                     "enable-last-sample", FALSE, "qos", TRUE, nullptr);
+        link_->sizeFilter = size;
+        link_->windowSink = sink;
+        Pad input(gst_element_get_static_pad(budget, "sink"));
+        gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &streamCaps,
+                          new std::shared_ptr<Link>(link_), &releaseLink);
+        Pad drawn(gst_element_get_static_pad(sink, "sink"));
+        gst_pad_add_probe(drawn.get(), GST_PAD_PROBE_TYPE_BUFFER, &windowFrame,
+                          new std::shared_ptr<Link>(link_), &releaseLink);
+    } else {
+        Caps pixels(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
+        g_object_set(sink, "caps", pixels.get(), "sync", TRUE, "qos", TRUE, "max-buffers", 1, "drop", TRUE,
+                     "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = &newSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<Link>(link_),
+                                   &releaseLink);
+    }
+    sink_ = share(sink);
     gst_bin_add_many(GST_BIN(bin.get()), budget, front, scale, size, convert, sink, nullptr);
     gst_element_link_many(budget, front, scale, size, convert, sink, nullptr);
     Pad input(gst_element_get_static_pad(budget, "sink"));
@@ -156,15 +285,16 @@ VideoOutput::~VideoOutput() {
 }
 
 bool VideoOutput::hasVideo() const {
-    if (!appSink_) {
+    if (!sink_) {
         return false;
     }
-    Pad input(gst_element_get_static_pad(appSink_.get(), "sink"));
+    Pad input(gst_element_get_static_pad(sink_.get(), "sink"));
     return input && gst_pad_has_current_caps(input.get());
 }
 
 void VideoOutput::detach() {
     Sample dropped;
+    link_->stopped = true;
     std::lock_guard lock(link_->mutex);
     link_->attached = false;
     dropped = std::move(link_->sample);

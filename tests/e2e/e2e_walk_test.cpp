@@ -221,6 +221,10 @@ TEST_F(Walk, TypicalUse) {
     EXPECT_GT(changedPixels(video, later, kDisplayInnerX, kDisplayInnerY, 317, 261), 100)
         << "the video's picture should move in the display area";
     EXPECT_GT(changedPixels(video, later, 0, 456, 321, 25), 0) << "the position bar's thumb should move";
+    // The decoration and the caption lie on the display area: they stay over the video as
+    // they were over the title.
+    EXPECT_EQ(changedPixels(open, later, 122, 98, 100, 50), 0) << "the decoration should stay over the video";
+    EXPECT_EQ(changedPixels(open, later, 42, 250, 233, 17), 0) << "the caption should stay over the video";
 
     // Maximise: the viewer column comes into view.
     maximise();

@@ -34,6 +34,7 @@ public:
         return true;
     }
     void setVideoBounds(const QSize&) override {}
+    void setVideoWindow(quintptr) override {}
     void setKnownContent(const QString&) override {}
     void play() override { state_ = EngineState::Playing; }
     void pause() override { state_ = EngineState::Paused; }
