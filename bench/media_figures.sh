@@ -7,8 +7,9 @@
 #       ROUNDS (10) interleaved rounds of velmira, gst-launch and mpv, each playing FILE for
 #       20 s in a display W x H (the size velmira's display area shows the video at); per
 #       player the medians of: CPU seconds (utime + stime from /proc/PID/stat, from the
-#       start to 20 s), peak resident memory (VmHWM at 20 s) and context switches a second
-#       (voluntary and involuntary, summed over /proc/PID/task/*/status, from 5 s to 15 s).
+#       start to 20 s, and while playing: from 5 s to 15 s), peak resident memory (VmHWM at
+#       20 s) and context switches a second (voluntary and involuntary, summed over
+#       /proc/PID/task/*/status, from 5 s to 15 s).
 #   bench/media_figures.sh BUILD_DIR latency FILE [BLOCKS [CORES]]
 #       in turn, BLOCKS (3) times: velmira's window, already open, double-clicks FILE five
 #       times; a running mpv loads it five times over its IPC socket. The first of each five
@@ -63,18 +64,23 @@ sample() {
     taskset -c "$cores" "$@" > /dev/null 2>&1 &
     local pid=$!
     sleep 5
-    local s5
+    local s5 t5
     s5=$(switches $pid)
+    t5=$(awk '{print $14 + $15}' /proc/$pid/stat)
     sleep 10
-    local s15
+    local s15 t15
     s15=$(switches $pid)
+    t15=$(awk '{print $14 + $15}' /proc/$pid/stat)
     sleep 5
     local ticks hwm
     ticks=$(awk '{print $14 + $15}' /proc/$pid/stat)
     hwm=$(awk '/^VmHWM/ {print $2}' /proc/$pid/status)
     kill $pid
     wait $pid 2> /dev/null || true
-    echo "$(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}') $((hwm / 1024)) $(((s15 - s5) / 10))" >> "$work/$name"
+    local hz
+    hz=$(getconf CLK_TCK)
+    echo "$(awk -v t="$ticks" -v hz="$hz" 'BEGIN {printf "%.2f", t / hz}') $((hwm / 1024)) $(((s15 - s5) / 10))" \
+        "$(awk -v t=$((t15 - t5)) -v hz="$hz" 'BEGIN {printf "%.2f", t / hz}')" >> "$work/$name"
 }
 
 if [ "$mode" = cpu ]; then
@@ -89,14 +95,15 @@ if [ "$mode" = cpu ]; then
         sample mpv mpv --no-config --no-terminal --vo=x11 --ao=null --geometry="${w}x$h" "$file"
     done
     echo "$(basename "$file"), $rounds interleaved rounds of 20 s on cores $cores, medians:"
-    printf '%-11s %8s %9s %12s\n' player "CPU s" "peak MiB" "switches/s"
+    printf '%-11s %8s %14s %9s %12s\n' player "CPU s" "CPU s 5-15 s" "peak MiB" "switches/s"
     players="${BEFORE:+before} velmira gst-launch mpv"
     for name in $players; do
-        printf '%-11s %8.2f %9s %12s\n' "$name" "$(cut -d' ' -f1 "$work/$name" | median)" \
-            "$(cut -d' ' -f2 "$work/$name" | median)" "$(cut -d' ' -f3 "$work/$name" | median)"
+        printf '%-11s %8.2f %14.2f %9s %12s\n' "$name" "$(cut -d' ' -f1 "$work/$name" | median)" \
+            "$(cut -d' ' -f4 "$work/$name" | median)" "$(cut -d' ' -f2 "$work/$name" | median)" \
+            "$(cut -d' ' -f3 "$work/$name" | median)"
     done
     for name in $players; do
-        echo "$name, each round (CPU s, peak MiB, switches/s): $(tr '\n' ';' < "$work/$name")"
+        echo "$name, each round (CPU s, peak MiB, switches/s, CPU s from 5 s to 15 s): $(tr '\n' ';' < "$work/$name")"
     done
 elif [ "$mode" = latency ]; then
     blocks=${4:-3} cores=${5:-2,3}

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cstdlib>
 
@@ -32,10 +34,49 @@ protected:
     }
 };
 
+// A new value moves only the thumb: the place it leaves and the place it takes are drawn
+// again, not the arrows and the whole track. Media moves the position bar ten times a
+// second.
+class ThumbBar : public QScrollBar {
+public:
+    ThumbBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+
+protected:
+    void sliderChange(SliderChange change) override {
+        const QRect now = thumb();
+        if (change == SliderValueChange && !shownThumb_.isEmpty() && !now.isEmpty()) {
+            update(QRegion(shownThumb_) | now);
+        } else {
+            QScrollBar::sliderChange(change);
+        }
+        shownThumb_ = now;
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollBar::resizeEvent(event);
+        shownThumb_ = thumb();
+    }
+
+private:
+    // The thumb's place, with the few pixels around it that the style's border and shading
+    // reach past it.
+    QRect thumb() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect place =
+            style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        constexpr int kReach = 4;
+        return (orientation() == Qt::Horizontal ? place.adjusted(-kReach, 0, kReach, 0)
+                                                : place.adjusted(0, -kReach, 0, kReach)) &
+               rect();
+    }
+
+    QRect shownThumb_;
+};
+
 }  // namespace
 
 ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation orientation)
-    : QWidget(parent), bar_(new QScrollBar(orientation, this)), focusFrame_(new FocusFrame(this)) {
+    : QWidget(parent), bar_(new ThumbBar(orientation, this)), focusFrame_(new FocusFrame(this)) {
     // The inner bar takes the focus from Tab and from a click and then moves with the keys,
     // as a click on its arrows or beside its thumb does. It is the one stop of this control
     // in the window's tab order: a focus proxy would make this widget a second stop.

@@ -53,6 +53,7 @@ TransportBar::TransportBar(QWidget* parent)
     QFont small = font();
     small.setPixelSize(11);
     time_->setFont(small);
+    time_->setToolTip(QStringLiteral("経過時間 / 全体の長さ"));
     showTime(0, 0);
 
     // The buttons and the time take what they need on the left; the status line, which
@@ -87,8 +88,11 @@ void TransportBar::showEvent(QShowEvent* event) {
 }
 
 void TransportBar::showTime(std::int64_t positionMs, std::int64_t lengthMs) {
-    time_->setText(timeText(positionMs, lengthMs));
-    time_->setToolTip(QStringLiteral("経過時間 / 全体の長さ"));
+    // Each report asks; the text changes once a second.
+    const QString text = timeText(positionMs, lengthMs);
+    if (text != time_->text()) {
+        time_->setText(text);
+    }
 }
 
 }  // namespace velmira

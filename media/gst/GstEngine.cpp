@@ -84,6 +84,10 @@ struct GstEngine::Pipeline {
     // again only after a while, when it says it changed, or when the position passes it.
     mutable std::int64_t askedLength = -1;
     mutable QElapsedTimer sinceAsked;
+    // The position last asked: a report reads it more than once (the time shown, then the
+    // bar), within the same millisecond or two.
+    mutable std::int64_t askedPosition = -1;
+    mutable QElapsedTimer sincePositionAsked;
     std::unique_ptr<ErrorCatch> errors;
     std::unique_ptr<BusWatch> bus;
     std::unique_ptr<PipelineThread> thread;
@@ -235,6 +239,7 @@ void GstEngine::pause() {
 
 void GstEngine::seekToStart() {
     if (pipeline_) {
+        pipeline_->askedPosition = -1;
         pipeline_->thread->requestSeekToStart();
     }
 }
@@ -266,16 +271,25 @@ void GstEngine::close() {
 }
 
 std::int64_t GstEngine::positionMs() const {
-    gint64 position = 0;
-    if (ready_ && pipeline_ &&
-        gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position > 0) {
-        // Past the length last given, the length is asked again.
-        if (position / GST_MSECOND > pipeline_->askedLength) {
-            pipeline_->askedLength = -1;
-        }
-        return position / GST_MSECOND;
+    if (!ready_ || !pipeline_) {
+        return 0;
     }
-    return 0;
+    Pipeline& pipeline = *pipeline_;
+    constexpr int kPositionAgeMs = 2;
+    if (pipeline.askedPosition >= 0 && !pipeline.sincePositionAsked.hasExpired(kPositionAgeMs)) {
+        return pipeline.askedPosition;
+    }
+    gint64 position = 0;
+    if (!gst_element_query_position(pipeline.playbin.get(), GST_FORMAT_TIME, &position) || position <= 0) {
+        return 0;
+    }
+    // Past the length last given, the length is asked again.
+    if (position / GST_MSECOND > pipeline.askedLength) {
+        pipeline.askedLength = -1;
+    }
+    pipeline.askedPosition = position / GST_MSECOND;
+    pipeline.sincePositionAsked.start();
+    return pipeline.askedPosition;
 }
 
 std::int64_t GstEngine::lengthMs() const {

@@ -1,9 +1,10 @@
 // A scroll bar covers all of its place: when its thumb moves, what lies under it is not
-// drawn again. The position bar overlaps the button below it by a row, and moves ten times
-// a second while media plays.
+// drawn again, and of the bar itself only the thumb's old and new places are. The position
+// bar overlaps the button below it by a row, and moves ten times a second while media plays.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
@@ -34,6 +35,48 @@ TEST(ScrollBarPaint, AMovingThumbLeavesWhatLiesUnderTheBarAlone) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return barPaints.count() > 0; }, 2000));
     QCoreApplication::processEvents();
     EXPECT_EQ(underneath.count(), 0);
+}
+
+TEST(ScrollBarPaint, AMovingThumbRedrawsOnlyItsOldAndNewPlaces) {
+    QWidget host;
+    host.resize(330, 30);
+    auto* bar = new ScrollBar(&host, Qt::Horizontal);
+    bar->setGeometry(0, 0, 321, 17);
+    bar->setMaximum(25000);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    QScrollBar* inner = bar->findChild<QScrollBar*>();
+    ASSERT_NE(inner, nullptr);
+    test::PaintLog paints(inner);
+    // Steps of a tenth of a second in a 25 s film, then a jump across the bar.
+    for (const Integer value : {100, 200, 300, 400, 20000}) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count() >= 5; }, 2000));
+    QCoreApplication::processEvents();
+    for (const QRegion& region : paints.regions) {
+        // The arrows at both ends (13 pixels wide at least) are not drawn again, beyond the
+        // edge the thumb's shading reaches.
+        EXPECT_FALSE(region.intersects(QRect(0, 0, 8, 17))) << "left arrow drawn again";
+        EXPECT_FALSE(region.intersects(QRect(321 - 8, 0, 8, 17))) << "right arrow drawn again";
+    }
+    // Small steps draw a thumb's width, not the bar.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LT(paints.regions[i].boundingRect().width(), 100) << "step " << i;
+    }
+    // What shows is what a whole paint of the bar at its last value draws (inside the
+    // focus frame that lies over the bar's edge).
+    const QRect inside = inner->rect().adjusted(2, 2, -2, -2);
+    const QImage shown = host.screen()
+                             ->grabWindow(host.winId())
+                             .toImage()
+                             .copy(inside.translated(inner->mapTo(&host, QPoint())));
+    const QImage whole = inner->grab().toImage().copy(inside);
+    ASSERT_EQ(shown.size(), whole.size());
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32))
+        << "the screen should show the bar as a whole paint draws it";
 }
 
 }  // namespace
