@@ -35,8 +35,8 @@ protected:
 };
 
 // A new value moves only the thumb: the place it leaves and the place it takes are drawn
-// again, not the arrows and the whole track. Media moves the position bar ten times a
-// second.
+// again, not the arrows and the whole track, and nothing when the thumb stays where it is.
+// Media moves the position bar ten times a second.
 class ThumbBar : public QScrollBar {
 public:
     ThumbBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
@@ -45,7 +45,10 @@ protected:
     void sliderChange(SliderChange change) override {
         const QRect now = thumb();
         if (change == SliderValueChange && !shownThumb_.isEmpty() && !now.isEmpty()) {
-            update(QRegion(shownThumb_) | now);
+            // A long film moves the thumb a pixel only every few reports.
+            if (now != shownThumb_) {
+                update(QRegion(shownThumb_) | now);
+            }
         } else {
             QScrollBar::sliderChange(change);
         }

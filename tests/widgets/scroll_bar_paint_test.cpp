@@ -66,6 +66,13 @@ TEST(ScrollBarPaint, AMovingThumbRedrawsOnlyItsOldAndNewPlaces) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_LT(paints.regions[i].boundingRect().width(), 100) << "step " << i;
     }
+    // A value that leaves the thumb on the same pixel draws nothing: a step of 1 in 25000
+    // moves it by a hundredth of a pixel.
+    const int before = paints.count();
+    bar->setValue(20001);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count(), before) << "a thumb that did not move should not be drawn again";
     // What shows is what a whole paint of the bar at its last value draws (inside the
     // focus frame that lies over the bar's edge).
     const QRect inside = inner->rect().adjusted(2, 2, -2, -2);
