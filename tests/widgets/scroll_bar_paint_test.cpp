@@ -50,7 +50,7 @@ TEST(ScrollBarPaint, AMovingThumbRedrawsOnlyItsOldAndNewPlaces) {
     ASSERT_NE(inner, nullptr);
     test::PaintLog paints(inner);
     // Steps of a tenth of a second in a 25 s film, then a jump across the bar.
-    for (const Integer value : {100, 200, 300, 400, 20000}) {
+    for (const Integer value : {Integer(100), Integer(200), Integer(300), Integer(400), Integer(20000)}) {
         bar->setValue(value);
         QCoreApplication::processEvents();
     }
