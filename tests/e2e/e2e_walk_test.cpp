@@ -101,7 +101,8 @@ protected:
         desktop.type(text);
     }
 
-    // Maximises the window and waits until the window manager has done it.
+    // Maximises the window and waits until the window manager has done it (on a loaded
+    // machine that has taken more than 5 s).
     void maximise() {
         desktop.maximise(window.id);
         test::waitUntil(
@@ -112,7 +113,7 @@ protected:
                 }
                 return place && place->width > 1000;
             },
-            5000, 50);
+            30000, 50);
     }
 
     // Pixels that differ between two screenshots in a rectangle of the window.
