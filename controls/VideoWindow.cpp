@@ -23,6 +23,8 @@ quintptr VideoWindow::id() {
     }
     window_ = std::make_unique<QWindow>(topLevel);
     window_->setFlags(Qt::Widget | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    // Without a title of its own it would carry the program's name, as the window does.
+    window_->setTitle(QStringLiteral("映像"));
     window_->setGeometry(QRect(host_->mapTo(host_->window(), QPoint(0, 0)), QSize(1, 1)));
     window_->create();
     return window_->winId();
