@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 namespace velmira {
@@ -171,8 +172,18 @@ void PictureBox::showVideoWindow(const QSize& frameSize) {
     if (!videoWindow_ || frameSize.isEmpty()) {
         return;
     }
-    videoWindowFrame_ = frameSize;
+    // The player draws in the screen's pixels; the box is laid out in the window's.
+    const qreal ratio = devicePixelRatioF();
+    videoWindowFrame_ = ratio == 1.0 ? frameSize
+                                     : QSize(std::max(1, qRound(frameSize.width() / ratio)),
+                                             std::max(1, qRound(frameSize.height() / ratio)));
     placeVideoWindow();
+}
+
+QSize PictureBox::videoWindowBounds() const {
+    const qreal ratio = devicePixelRatioF();
+    const QSize inner = innerSize();
+    return QSize(int(inner.width() * ratio), int(inner.height() * ratio));
 }
 
 // The window shows where the box shows, less the visible children: they are drawn over

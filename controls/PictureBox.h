@@ -64,8 +64,12 @@ public:
     // Video a player draws by itself into a native window over the inner area, where the
     // platform has one; 0 elsewhere (the frames are then handed to showVideoFrame).
     quintptr videoWindowId();
-    // The player draws frames of this size (as large as fits, aspect kept): the window
-    // covers the centre of the inner area at that size, less what the box's children cover.
+    // The inner area in the screen's pixels, the largest frame the player draws into the
+    // window.
+    QSize videoWindowBounds() const;
+    // The player draws frames of this size in the screen's pixels (as large as fits, aspect
+    // kept): the window covers the centre of the inner area at that size, less what the
+    // box's children cover.
     void showVideoWindow(const QSize& frameSize);
     // The player drew the first frame of that size.
     void noteVideoWindowDrawn() { ++videoFramesShown_; }

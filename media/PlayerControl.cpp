@@ -268,8 +268,11 @@ void PlayerControl::openDevice() {
         return;
     }
     PictureBox* display = PictureBox::fromHandle(displayWindow_);
-    engine_->setVideoBounds(display ? display->innerSize() : QSize());
-    engine_->setVideoWindow(display ? display->videoWindowId() : 0);
+    const quintptr videoWindow = display ? display->videoWindowId() : 0;
+    engine_->setVideoBounds(!display      ? QSize()
+                            : videoWindow ? display->videoWindowBounds()
+                                          : display->innerSize());
+    engine_->setVideoWindow(videoWindow);
     engine_->setKnownContent(facts.contents.certainType);
     QString reason;
     if (!engine_->open(bytes, &reason)) {
