@@ -164,6 +164,12 @@ void PictureBox::clearVideoFrame() {
 quintptr PictureBox::videoWindowId() {
     if (!videoWindow_) {
         videoWindow_ = std::make_unique<VideoWindow>(this);
+        // The window leaves out where the children lie: from now on their moves count.
+        for (QObject* child : children()) {
+            if (child->isWidgetType()) {
+                child->installEventFilter(this);
+            }
+        }
     }
     return videoWindow_->id();
 }
@@ -230,7 +236,7 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 
 void PictureBox::childEvent(QChildEvent* event) {
     QWidget::childEvent(event);
-    if (event->added() && event->child()->isWidgetType()) {
+    if (videoWindow_ && event->added() && event->child()->isWidgetType()) {
         event->child()->installEventFilter(this);
     }
 }

@@ -423,29 +423,24 @@ void PlayerControl::engineStillOpening() {
     openingLine_ = OpeningLine::Slow;
 }
 
+PictureBox* PlayerControl::openDisplay() const {
+    return open_ ? PictureBox::fromHandle(displayWindow_) : nullptr;
+}
+
 void PlayerControl::engineVideoWindowSize(const QSize& size) {
-    if (!open_) {
-        return;
-    }
-    if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
+    if (PictureBox* box = openDisplay()) {
         box->showVideoWindow(size);
     }
 }
 
 void PlayerControl::engineVideoWindowDrawn() {
-    if (!open_) {
-        return;
-    }
-    if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
+    if (PictureBox* box = openDisplay()) {
         box->noteVideoWindowDrawn();
     }
 }
 
 void PlayerControl::engineVideoFrame(const QImage& frame) {
-    if (!open_) {
-        return;
-    }
-    if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
+    if (PictureBox* box = openDisplay()) {
         box->showVideoFrame(frame);
     }
 }

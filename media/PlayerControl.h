@@ -88,6 +88,8 @@ private:
     void engineVideoFrame(const QImage& frame) override;
     void engineVideoWindowSize(const QSize& size) override;
     void engineVideoWindowDrawn() override;
+    // The display window while a file is open; none otherwise.
+    PictureBox* openDisplay() const;
     void engineStillOpening() override;
 
     std::unique_ptr<MediaEngine> engine_;

@@ -16,7 +16,8 @@ struct VideoOutput::Link {
     std::mutex mutex;
     Sample sample;
     bool posted = false;
-    bool attached = true;
+    // Set under the mutex; the window sink's probe reads it without taking it.
+    std::atomic<bool> attached{true};
     QObject* receiver = nullptr;
     Delivery delivery;
     // Window thread only: the layout of the last frame, read again only when its caps change.
@@ -32,7 +33,6 @@ struct VideoOutput::Link {
     GstElement* windowSink = nullptr;
     bool windowGiven = false;
     std::atomic<bool> drawnPending{false};
-    std::atomic<bool> stopped{false};
 };
 
 namespace {
@@ -198,7 +198,7 @@ GstPadProbeReturn streamCaps(GstPad*, GstPadProbeInfo* info, gpointer data) {
 // output is detached (the window may go), and word of the first one of each size.
 GstPadProbeReturn windowFrame(GstPad*, GstPadProbeInfo*, gpointer data) {
     const std::shared_ptr<Link>& link = *static_cast<std::shared_ptr<Link>*>(data);
-    if (link->stopped) {
+    if (!link->attached) {
         return GST_PAD_PROBE_DROP;
     }
     if (link->drawnPending.exchange(false)) {
@@ -227,7 +227,7 @@ VideoOutput::VideoOutput(const QSize& bounds, quintptr window, QObject* receiver
     GstElement* size = gst_element_factory_make("capsfilter", nullptr);
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* sink = window ? gst_element_factory_make("ximagesink", nullptr) : nullptr;
-    drawsIntoWindow_ = sink != nullptr;
+    const bool intoWindow = sink != nullptr;
     if (!sink) {
         sink = gst_element_factory_make("appsink", nullptr);
     }
@@ -237,7 +237,6 @@ VideoOutput::VideoOutput(const QSize& bounds, quintptr window, QObject* receiver
                 gst_object_unref(gst_object_ref_sink(element));
             }
         }
-        drawsIntoWindow_ = false;
         return;
     }
     Caps largest(gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1,
@@ -250,7 +249,7 @@ VideoOutput::VideoOutput(const QSize& bounds, quintptr window, QObject* receiver
                             GST_TYPE_INT_RANGE, 1, bounds.height(), nullptr);
     }
     g_object_set(size, "caps", shown.get(), nullptr);
-    if (drawsIntoWindow_) {
+    if (intoWindow) {
         // The sink draws again what the window shows when it is uncovered; nothing else of
         // the window is its business.
         g_object_set(sink, "handle-events", TRUE, "handle-expose", TRUE, "force-aspect-ratio", FALSE,
@@ -294,7 +293,6 @@ bool VideoOutput::hasVideo() const {
 
 void VideoOutput::detach() {
     Sample dropped;
-    link_->stopped = true;
     std::lock_guard lock(link_->mutex);
     link_->attached = false;
     dropped = std::move(link_->sample);

@@ -38,8 +38,6 @@ public:
     GstElement* sink() const { return bin_.get(); }
     // Whether a video stream reached the sink.
     bool hasVideo() const;
-    // Whether the frames are drawn into the native window (its sink was there).
-    bool drawsIntoWindow() const { return drawsIntoWindow_; }
     // No frame is delivered or drawn any more; one waiting is dropped.
     void detach();
 
@@ -53,7 +51,6 @@ public:
 private:
     Element bin_;
     Element sink_;
-    bool drawsIntoWindow_ = false;
     std::shared_ptr<Link> link_;
 };
 
