@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "media/gst/ScaledJpegDecoder.h"
+
 namespace velmira::gst {
 
 namespace {
@@ -14,23 +16,28 @@ namespace {
 // before the first comes out), not speed, for what the display area shows.
 constexpr int kMostDecoderThreads = 8;
 
-void releaseCaps(gpointer caps, GClosure*) {
-    if (caps) {
-        gst_caps_unref(static_cast<GstCaps*>(caps));
-    }
+struct Setup {
+    Caps knownType;
+    QSize shownBounds;
+};
+
+void releaseSetup(gpointer setup, GClosure*) {
+    delete static_cast<Setup*>(setup);
 }
 
-void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer knownType) {
+void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    const auto& setup = *static_cast<const Setup*>(data);
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory) {
         return;
     }
     // Read by its descriptor's name, the file has no extension to tell the type finder which
     // type to try first, and each type it tries reads a piece of the file.
-    if (knownType && std::strcmp(GST_OBJECT_NAME(factory), "decodebin") == 0) {
-        g_object_set(element, "sink-caps", static_cast<GstCaps*>(knownType), nullptr);
+    if (setup.knownType && std::strcmp(GST_OBJECT_NAME(factory), "decodebin") == 0) {
+        g_object_set(element, "sink-caps", setup.knownType.get(), nullptr);
         return;
     }
+    setShownBounds(element, setup.shownBounds);
     const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
     GParamSpec* threads = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
     if (klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Video") && threads &&
@@ -50,9 +57,10 @@ int usableCores() {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-void setUpDecoders(GstElement* pipeline, const GstCaps* knownType) {
-    g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(&elementAdded),
-                          knownType ? gst_caps_copy(knownType) : nullptr, &releaseCaps, GConnectFlags(0));
+void setUpDecoders(GstElement* pipeline, const GstCaps* knownType, const QSize& shownBounds) {
+    auto* setup = new Setup{Caps(knownType ? gst_caps_copy(knownType) : nullptr), shownBounds};
+    g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(&elementAdded), setup, &releaseSetup,
+                          GConnectFlags(0));
 }
 
 }  // namespace velmira::gst

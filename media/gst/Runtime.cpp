@@ -13,6 +13,7 @@
 
 #include "media/gst/ErrorWatch.h"
 #include "media/gst/GstHandles.h"
+#include "media/gst/ScaledJpegDecoder.h"
 
 namespace velmira::gst {
 
@@ -114,6 +115,7 @@ bool initialise(QString* reason) {
         }
         gst_pb_utils_init();
         registerErrorWatch();
+        registerScaledJpegDecoder();
     });
     if (!state.ready && reason) {
         *reason = state.failure;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "media/MediaEngine.h"
+#include "media/gst/FrameScale.h"
 
 namespace velmira::gst {
 
@@ -133,36 +134,13 @@ void post(const std::shared_ptr<Link>& link, std::function<void()> fn) {
 
 }  // namespace
 
-// The size a frame of the given caps shows at in the display: its display aspect ratio
-// kept, as large as fits. Empty when the caps are no video frame within the budget.
 QSize VideoOutput::shownSize(GstCaps* caps, const QSize& bounds) {
     GstVideoInfo info;
     if (!caps || !gst_video_info_from_caps(&info, caps)) {
         return {};
     }
-    const int width = GST_VIDEO_INFO_WIDTH(&info);
-    const int height = GST_VIDEO_INFO_HEIGHT(&info);
-    if (width < 1 || height < 1 || width > MediaEngine::kFrameSideLimit ||
-        height > MediaEngine::kFrameSideLimit) {
-        return {};
-    }
-    const int parN = GST_VIDEO_INFO_PAR_N(&info) > 0 ? GST_VIDEO_INFO_PAR_N(&info) : 1;
-    const int parD = GST_VIDEO_INFO_PAR_D(&info) > 0 ? GST_VIDEO_INFO_PAR_D(&info) : 1;
-    const qint64 shownWidth = std::max<qint64>(1, qint64(width) * parN / parD);
-    if (bounds.width() < 1 || bounds.height() < 1) {
-        return QSize(int(std::min<qint64>(shownWidth, MediaEngine::kFrameSideLimit)), height);
-    }
-    // The side that fills its bound, and the other one rounded to the nearest pixel, as the
-    // scaler rounds when it is left to choose.
-    QSize shown;
-    if (qint64(bounds.width()) * height <= qint64(bounds.height()) * shownWidth) {
-        shown =
-            QSize(bounds.width(), int((2 * qint64(bounds.width()) * height + shownWidth) / (2 * shownWidth)));
-    } else {
-        shown = QSize(int((2 * qint64(bounds.height()) * shownWidth + height) / (2 * qint64(height))),
-                      bounds.height());
-    }
-    return shown.expandedTo(QSize(1, 1));
+    return shownFrameSize(QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)),
+                          GST_VIDEO_INFO_PAR_N(&info), GST_VIDEO_INFO_PAR_D(&info), bounds);
 }
 
 namespace {

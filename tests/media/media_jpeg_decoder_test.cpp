@@ -1,0 +1,188 @@
+// The player's JPEG decoder: frames come out no larger than they show, in the display's
+// pixel format, looking as the stock decoder's do; a bare byte stream is cut into its frames.
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "media/gst/GstHandles.h"
+#include "media/gst/Runtime.h"
+#include "media/gst/ScaledJpegDecoder.h"
+#include "tests/support/Files.h"
+#include "tests/support/TestSupport.h"
+
+namespace velmira::test {
+namespace {
+
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<guint8> bgrx;  // rows packed, 4 bytes a pixel
+};
+
+// Runs a pipeline ending in an appsink named out to its end and keeps what it made; the
+// element named decoder, if any, is told the bounds first.
+std::vector<Frame> run(const std::string& description, const QSize& bounds = {}) {
+    GError* error = nullptr;
+    gst::Element pipeline = gst::adopt(gst_parse_launch(description.c_str(), &error));
+    gst::Error owned(error);
+    EXPECT_TRUE(pipeline && !owned) << description << ": " << (owned ? owned->message : "");
+    std::vector<Frame> frames;
+    if (!pipeline) {
+        return frames;
+    }
+    if (GstElement* decoder = gst_bin_get_by_name(GST_BIN(pipeline.get()), "decoder")) {
+        gst::setShownBounds(decoder, bounds);
+        gst_object_unref(decoder);
+    }
+    gst::Element sink(gst_bin_get_by_name(GST_BIN(pipeline.get()), "out"));
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    while (!gst_app_sink_is_eos(GST_APP_SINK(sink.get()))) {
+        gst::Sample sample(gst_app_sink_try_pull_sample(GST_APP_SINK(sink.get()), 10 * GST_SECOND));
+        if (!sample) {
+            break;
+        }
+        GstVideoInfo info;
+        GstVideoFrame mapped;
+        if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())) ||
+            GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx ||
+            !gst_video_frame_map(&mapped, &info, gst_sample_get_buffer(sample.get()), GST_MAP_READ)) {
+            ADD_FAILURE() << "not a BGRx frame: " << description;
+            break;
+        }
+        Frame frame{GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info), {}};
+        const auto* pixels = static_cast<const guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
+        for (int row = 0; row < frame.height; ++row) {
+            const guint8* line = pixels + std::ptrdiff_t(row) * GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
+            frame.bgrx.insert(frame.bgrx.end(), line, line + std::ptrdiff_t(frame.width) * 4);
+        }
+        gst_video_frame_unmap(&mapped);
+        frames.push_back(std::move(frame));
+    }
+    gst::Bus bus(gst_element_get_bus(pipeline.get()));
+    gst::Message failure(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
+    if (failure) {
+        GError* raised = nullptr;
+        gchar* detail = nullptr;
+        gst_message_parse_error(failure.get(), &raised, &detail);
+        ADD_FAILURE() << description << ": " << raised->message << " (" << (detail ? detail : "") << ")";
+        g_error_free(raised);
+        g_free(detail);
+    }
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    return frames;
+}
+
+// The JPEG the stock encoder makes of one test picture.
+std::string encodedPicture(const char* pattern, int width, int height) {
+    GError* error = nullptr;
+    const std::string description = std::string("videotestsrc num-buffers=1 pattern=") + pattern +
+                                    " ! video/x-raw,format=I420,width=" + std::to_string(width) +
+                                    ",height=" + std::to_string(height) +
+                                    " ! jpegenc quality=95 ! appsink name=out sync=false";
+    gst::Element pipeline = gst::adopt(gst_parse_launch(description.c_str(), &error));
+    gst::Error owned(error);
+    if (!pipeline) {
+        return {};
+    }
+    gst::Element sink(gst_bin_get_by_name(GST_BIN(pipeline.get()), "out"));
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    gst::Sample sample(gst_app_sink_try_pull_sample(GST_APP_SINK(sink.get()), 10 * GST_SECOND));
+    std::string bytes;
+    GstMapInfo map;
+    if (sample && gst_buffer_map(gst_sample_get_buffer(sample.get()), &map, GST_MAP_READ)) {
+        bytes.assign(reinterpret_cast<const char*>(map.data), map.size);
+        gst_buffer_unmap(gst_sample_get_buffer(sample.get()), &map);
+    }
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    return bytes;
+}
+
+double meanDifference(const Frame& a, const Frame& b) {
+    if (a.bgrx.size() != b.bgrx.size() || a.bgrx.empty()) {
+        return 255;
+    }
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.bgrx.size(); ++i) {
+        if (i % 4 != 3) {
+            sum += std::abs(int(a.bgrx[i]) - int(b.bgrx[i]));
+            ++count;
+        }
+    }
+    return sum / double(count);
+}
+
+double meanLevel(const Frame& frame) {
+    double sum = 0;
+    for (std::size_t i = 0; i < frame.bgrx.size(); ++i) {
+        if (i % 4 != 3) {
+            sum += frame.bgrx[i];
+        }
+    }
+    return frame.bgrx.empty() ? 0 : sum / (double(frame.bgrx.size()) * 3 / 4);
+}
+
+class JpegDecoder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString reason;
+        ASSERT_TRUE(gst::initialise(&reason)) << reason.toStdString();
+    }
+};
+
+TEST_F(JpegDecoder, DecodesAtTheShownSizeAndLooksAsTheStockDecoderScaled) {
+    const std::string frames = "videotestsrc num-buffers=2 pattern=smpte ! "
+                               "video/x-raw,format=I420,width=640,height=480,framerate=30/1 ! jpegenc quality=95 ! ";
+    // The display area's 317 x 261: the 640 x 480 frames show at 317 x 238 and are decoded at
+    // half their size.
+    const std::vector<Frame> ours =
+        run(frames + gst::kScaledJpegDecoder + " name=decoder ! appsink name=out sync=false", QSize(317, 261));
+    const std::vector<Frame> stock =
+        run(frames + "jpegdec ! videoconvert ! videoscale ! video/x-raw,format=BGRx,width=320,height=240 ! "
+                     "appsink name=out sync=false");
+    ASSERT_EQ(ours.size(), 2u);
+    ASSERT_EQ(stock.size(), 2u);
+    EXPECT_EQ(ours[0].width, 320);
+    EXPECT_EQ(ours[0].height, 240);
+    // The colour bars in the same colours at the same places: only the edges differ, by the
+    // way each reduces.
+    EXPECT_LT(meanDifference(ours[0], stock[0]), 4.0);
+
+    // Without bounds the frame keeps its size.
+    const std::vector<Frame> whole = run(frames + gst::kScaledJpegDecoder + " name=decoder ! appsink name=out sync=false");
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[0].width, 640);
+    EXPECT_EQ(whole[0].height, 480);
+}
+
+TEST_F(JpegDecoder, ABareByteStreamIsCutIntoItsFrames) {
+    const std::string white = encodedPicture("white", 64, 48);
+    const std::string black = encodedPicture("black", 64, 48);
+    ASSERT_GT(white.size(), 4u);
+    ASSERT_GT(black.size(), 4u);
+    // An application segment after the start marker holds the bytes of a start and an end
+    // marker, as an embedded thumbnail's do: the cut steps over the whole segment.
+    const std::string segment = std::string("\xFF\xE1\x00\x0C", 4) + std::string("Exif\0\0\xFF\xD8\xFF\xD9", 10);
+    const std::string stream = white.substr(0, 2) + segment + white.substr(2) + "junk between frames" + black;
+    TempFolder folder;
+    const std::string path = folder.file("frames.mjpeg");
+    writeFile(path, stream);
+    // Read a few bytes at a time, so frames and markers are split across buffers.
+    const std::vector<Frame> frames =
+        run("filesrc location=" + path + " blocksize=37 ! typefind ! " + gst::kScaledJpegDecoder +
+            " name=decoder ! appsink name=out sync=false");
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].width, 64);
+    EXPECT_EQ(frames[0].height, 48);
+    EXPECT_GT(meanLevel(frames[0]), 200);
+    EXPECT_LT(meanLevel(frames[1]), 40);
+}
+
+}  // namespace
+}  // namespace velmira::test
