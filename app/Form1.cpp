@@ -125,6 +125,8 @@ void Form1::createControls(AudioOutput audio) {
     Picture1->resizeImage();
     // The roll's last frames repeat the title at home: nothing to send to the screen.
     Picture1->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
+    // Each tick of the roll puts its few new rows straight to the screen.
+    Picture1->setImageWindow(true);
 
     imggirl = place(new Image(Picture1), "imggirl", QStringLiteral("飾りの絵"),
                     insideBox(1800, 1440, 1500, 750), hidden);

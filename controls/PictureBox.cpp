@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "controls/ImagePut.h"
+
 namespace velmira {
 
 namespace {
@@ -58,6 +60,10 @@ void PictureBox::resizeImage() {
     image_ = std::make_unique<Surface>(inner.width(), inner.height(), Pixel(fill));
     imageView_ = QImage(reinterpret_cast<uchar*>(image_->data()), image_->width(), image_->height(),
                         qsizetype(image_->stride()) * qsizetype(sizeof(Pixel)), QImage::Format_RGB32);
+    if (imageWindowShown()) {
+        placeImageWindow();
+        putImage(imageView_.rect());
+    }
 }
 
 void PictureBox::refresh() {
@@ -72,11 +78,78 @@ void PictureBox::refresh() {
     if (!isVisible() || changed.isEmpty()) {
         return;
     }
-    const QRect area = QRect(changed.x, changed.y, changed.width, changed.height) & imageView_.rect();
-    if (area.isEmpty() || (refreshSkips_ == RefreshSkips::UnchangedPixels && paintedAlready(area))) {
+    QRect area = QRect(changed.x, changed.y, changed.width, changed.height) & imageView_.rect();
+    if (area.isEmpty()) {
         return;
     }
-    update(area.translated(kBorder, kBorder) & innerRect());
+    // Of what was written, only the pixels that differ from those on the screen go to it.
+    if (refreshSkips_ == RefreshSkips::UnchangedPixels) {
+        area = unpaintedWithin(area);
+        if (area.isEmpty()) {
+            return;
+        }
+    }
+    const QRect shown = area.translated(kBorder, kBorder) & innerRect();
+    if (imageWindowShown()) {
+        putImage(area);
+        notePainted(shown);
+        // Under the children the image is drawn by the widget, with them over it.
+        const QRegion under = childrenArea() & shown;
+        if (!under.isEmpty()) {
+            update(under);
+        }
+        return;
+    }
+    update(shown);
+}
+
+void PictureBox::setImageWindow(bool on) {
+    imageWindowWanted_ = on;
+    if (on) {
+        placeImageWindow();
+    } else {
+        hideImageWindow();
+    }
+}
+
+void PictureBox::placeImageWindow() {
+    if (!imageWindowWanted_ || !image_ || imageView_.isNull()) {
+        return;
+    }
+    const bool fits = isVisible() && picture_.isNull() && !showingVideo() && devicePixelRatioF() == 1.0 &&
+                      !qobject_cast<PictureBox*>(parentWidget()) && ImagePut::available();
+    if (!fits) {
+        hideImageWindow();
+        return;
+    }
+    if (!imageWindow_) {
+        imageWindow_ = std::make_unique<ChildWindow>(this, QStringLiteral("表示"), [this] {
+            putImage(imageView_.rect());
+            notePainted(innerRect());
+        });
+        watchChildren();
+    }
+    if (imageWindow_->id() == 0) {
+        return;
+    }
+    imageWindow_->place(QRect(QPoint(kBorder, kBorder), imageView_.size()) & innerRect(), uncoveredInner());
+}
+
+void PictureBox::hideImageWindow() {
+    if (!imageWindowShown()) {
+        return;
+    }
+    imageWindow_->hide();
+    // The widget shows the image again, and its own copy of the screen is behind.
+    if (isVisible()) {
+        update(innerRect());
+    }
+}
+
+void PictureBox::putImage(const QRect& area) {
+    if (imageWindowShown()) {
+        ImagePut::put(imageWindow_->id(), imageView_, area, area.topLeft());
+    }
 }
 
 void PictureBox::setRefreshSkips(RefreshSkips skips) {
@@ -84,19 +157,36 @@ void PictureBox::setRefreshSkips(RefreshSkips skips) {
     painted_ = QImage();
 }
 
-bool PictureBox::paintedAlready(const QRect& area) const {
+QRect PictureBox::unpaintedWithin(const QRect& area) const {
     if (painted_.size() != imageView_.size()) {
-        return false;
+        return area;
     }
     const std::size_t bytes = std::size_t(area.width()) * sizeof(QRgb);
+    int top = -1;
+    int bottom = -1;
+    int left = area.right() + 1;
+    int right = area.left() - 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* now = reinterpret_cast<const QRgb*>(imageView_.constScanLine(y)) + area.left();
-        const auto* shown = reinterpret_cast<const QRgb*>(painted_.constScanLine(y)) + area.left();
-        if (std::memcmp(now, shown, bytes) != 0) {
-            return false;
+        const auto* now = reinterpret_cast<const QRgb*>(imageView_.constScanLine(y));
+        const auto* shown = reinterpret_cast<const QRgb*>(painted_.constScanLine(y));
+        if (std::memcmp(now + area.left(), shown + area.left(), bytes) == 0) {
+            continue;
         }
+        top = top < 0 ? y : top;
+        bottom = y;
+        // The row differs somewhere: narrow the columns to where it does.
+        int x = area.left();
+        while (x < left && now[x] == shown[x]) {
+            ++x;
+        }
+        left = std::min(left, x);
+        x = area.right();
+        while (x > right && now[x] == shown[x]) {
+            --x;
+        }
+        right = std::max(right, x);
     }
-    return true;
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void PictureBox::notePainted(const QRegion& region) {
@@ -122,6 +212,7 @@ void PictureBox::setPicture(const QImage& picture, AutoSize autoSize) {
         const QSize pictureSize = picture.isNull() ? QSize(0, 0) : picture.size();
         resize(pictureSize + QSize(2 * kBorder, 2 * kBorder));
     }
+    placeImageWindow();
     update();
 }
 
@@ -139,6 +230,9 @@ void PictureBox::showVideoFrame(const QImage& frame) {
     const bool sameSize = !videoFrame_.isNull() && videoFrame_.size() == frame.size();
     videoFrame_ = frame;
     ++videoFramesShown_;
+    if (!sameSize) {
+        placeImageWindow();
+    }
     if (isVisible()) {
         // A frame of the same size covers the same place: only that place is drawn again.
         if (sameSize) {
@@ -153,25 +247,30 @@ void PictureBox::clearVideoFrame() {
     if (!videoWindowFrame_.isEmpty()) {
         videoWindowFrame_ = QSize();
         videoWindow_->hide();
+        placeImageWindow();
     }
     if (videoFrame_.isNull()) {
         return;
     }
     videoFrame_ = QImage();
+    placeImageWindow();
     update();
 }
 
 quintptr PictureBox::videoWindowId() {
     if (!videoWindow_) {
-        videoWindow_ = std::make_unique<VideoWindow>(this);
-        // The window leaves out where the children lie: from now on their moves count.
-        for (QObject* child : children()) {
-            if (child->isWidgetType()) {
-                child->installEventFilter(this);
-            }
-        }
+        videoWindow_ = std::make_unique<ChildWindow>(this, QStringLiteral("映像"));
+        watchChildren();
     }
     return videoWindow_->id();
+}
+
+void PictureBox::watchChildren() {
+    for (QObject* child : children()) {
+        if (child->isWidgetType()) {
+            child->installEventFilter(this);
+        }
+    }
 }
 
 void PictureBox::showVideoWindow(const QSize& frameSize) {
@@ -183,6 +282,7 @@ void PictureBox::showVideoWindow(const QSize& frameSize) {
     videoWindowFrame_ = ratio == 1.0 ? frameSize
                                      : QSize(std::max(1, qRound(frameSize.width() / ratio)),
                                              std::max(1, qRound(frameSize.height() / ratio)));
+    placeImageWindow();
     placeVideoWindow();
 }
 
@@ -202,19 +302,28 @@ void PictureBox::placeVideoWindow() {
         videoWindow_->hide();
         return;
     }
-    QRegion shown = QRegion(visibleArea()) & innerRect();
+    videoWindow_->place(videoTarget(), uncoveredInner());
+}
+
+QRegion PictureBox::childrenArea() const {
+    QRegion covered;
     for (QObject* object : children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (child && !child->isWindow() && child->isVisibleTo(this)) {
-            shown -= child->geometry();
+            covered += child->geometry();
         }
     }
-    videoWindow_->place(videoTarget(), shown);
+    return covered;
+}
+
+QRegion PictureBox::uncoveredInner() const {
+    return (QRegion(visibleArea()) & innerRect()) - childrenArea();
 }
 
 void PictureBox::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     placeVideoWindow();
+    placeImageWindow();
 }
 
 void PictureBox::hideEvent(QHideEvent* event) {
@@ -222,21 +331,26 @@ void PictureBox::hideEvent(QHideEvent* event) {
     if (videoWindow_) {
         videoWindow_->hide();
     }
+    if (imageWindow_) {
+        imageWindow_->hide();
+    }
 }
 
 void PictureBox::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     placeVideoWindow();
+    placeImageWindow();
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeVideoWindow();
+    placeImageWindow();
 }
 
 void PictureBox::childEvent(QChildEvent* event) {
     QWidget::childEvent(event);
-    if (videoWindow_ && event->added() && event->child()->isWidgetType()) {
+    if ((videoWindow_ || imageWindow_) && event->added() && event->child()->isWidgetType()) {
         event->child()->installEventFilter(this);
     }
 }
@@ -247,8 +361,13 @@ bool PictureBox::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Hide:
         case QEvent::Move:
         case QEvent::Resize:
-            if (!videoWindowFrame_.isEmpty() && watched->parent() == this) {
-                placeVideoWindow();
+            if (watched->parent() == this) {
+                if (!videoWindowFrame_.isEmpty()) {
+                    placeVideoWindow();
+                }
+                if (imageWindowShown()) {
+                    placeImageWindow();
+                }
             }
             break;
         default:

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/Surface.h"
-#include "controls/VideoWindow.h"
+#include "controls/ChildWindow.h"
 
 namespace velmira {
 
@@ -45,6 +45,12 @@ public:
     // it painted.
     enum class RefreshSkips { Nothing, UnchangedPixels };
     void setRefreshSkips(RefreshSkips skips);
+    // Where the platform allows (X11, one screen pixel a pixel), the persistent image shows
+    // in a native window of its own over the inner area, and a refresh puts only the written
+    // pixels into it, past the toolkit's painting. The window leaves out the children, which
+    // are drawn over the image as before; it gives way while a picture or a video shows.
+    void setImageWindow(bool on);
+    bool imageWindowShown() const { return imageWindow_ && imageWindow_->isShown(); }
 
     // A picture shown at the inner top left (a box without a persistent image); with
     // AutoSize the box takes the picture's size plus its frame.
@@ -85,13 +91,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool paintedAlready(const QRect& area) const;
+    // The smallest rectangle within area (image coordinates) holding every pixel that
+    // differs from what was last painted; empty when none does.
+    QRect unpaintedWithin(const QRect& area) const;
     void notePainted(const QRegion& region);
     // Where the video frame is drawn: scaled to fit the inner area, aspect kept, centred.
     QRect videoTarget() const;
     QRect innerRect() const { return QRect(QPoint(kBorder, kBorder), innerSize()); }
     void paintFrame(QPainter& painter);
     void placeVideoWindow();
+    void placeImageWindow();
+    void hideImageWindow();
+    void putImage(const QRect& area);
+    // The inner area that shows, less the visible children; and what those children cover.
+    QRegion uncoveredInner() const;
+    QRegion childrenArea() const;
+    // Children's moves count once a native window lies among them.
+    void watchChildren();
 
     std::int32_t handle_;
     QColor background_ = Qt::black;
@@ -104,8 +120,10 @@ private:
     QImage picture_;
     QImage videoFrame_;
     quint64 videoFramesShown_ = 0;
-    std::unique_ptr<VideoWindow> videoWindow_;
+    std::unique_ptr<ChildWindow> videoWindow_;
     QSize videoWindowFrame_;
+    bool imageWindowWanted_ = false;
+    std::unique_ptr<ChildWindow> imageWindow_;
 };
 
 }  // namespace velmira

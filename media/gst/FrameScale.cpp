@@ -9,7 +9,8 @@ namespace velmira::gst {
 QSize shownFrameSize(const QSize& frame, int parN, int parD, const QSize& bounds) {
     const int width = frame.width();
     const int height = frame.height();
-    if (width < 1 || height < 1 || width > MediaEngine::kFrameSideLimit || height > MediaEngine::kFrameSideLimit) {
+    if (width < 1 || height < 1 || width > MediaEngine::kFrameSideLimit ||
+        height > MediaEngine::kFrameSideLimit) {
         return {};
     }
     parN = parN > 0 ? parN : 1;
@@ -39,7 +40,8 @@ int decodeEighths(const QSize& frame, const QSize& shown) {
         return (qint64(side) * eighths + 7) / 8 >= wanted;
     };
     for (int eighths = 1; eighths < 8; ++eighths) {
-        if (reaches(frame.width(), eighths, shown.width()) && reaches(frame.height(), eighths, shown.height())) {
+        if (reaches(frame.width(), eighths, shown.width()) &&
+            reaches(frame.height(), eighths, shown.height())) {
             return eighths;
         }
     }

@@ -4,12 +4,12 @@
 #include <gst/video/video.h>
 
 // jpeglib.h takes FILE from stdio without including it.
-#include <cstdio>
 #include <jpeglib.h>
 
 #include <atomic>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -122,7 +122,8 @@ bool decodeRows(State& state) {
 
 GstFlowReturn failed(GstVideoDecoder* decoder, GstVideoCodecFrame* frame, const char* reason) {
     GstFlowReturn result = GST_FLOW_OK;
-    GST_VIDEO_DECODER_ERROR(decoder, 1, STREAM, DECODE, ("Failed to decode JPEG image"), ("%s", reason), result);
+    GST_VIDEO_DECODER_ERROR(decoder, 1, STREAM, DECODE, ("Failed to decode JPEG image"), ("%s", reason),
+                            result);
     gst_video_decoder_drop_frame(decoder, frame);
     return result;
 }
@@ -207,8 +208,8 @@ GstFlowReturn cut(GstVideoDecoder* decoder, GstVideoCodecFrame*, GstAdapter* ada
     std::size_t end = 0;
     while (end == 0) {
         if (cutting.inEntropy) {
-            while (at + 1 < available &&
-                   !(data[at] == 0xFF && data[at + 1] != 0x00 && (data[at + 1] < 0xD0 || data[at + 1] > 0xD7))) {
+            while (at + 1 < available && !(data[at] == 0xFF && data[at + 1] != 0x00 &&
+                                           (data[at + 1] < 0xD0 || data[at + 1] > 0xD7))) {
                 ++at;
             }
             if (at + 1 >= available) {
@@ -283,9 +284,8 @@ GstFlowReturn handleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
     }
     const QSize decoded(int(state.info.output_width), int(state.info.output_height));
     if (decoded != state.decoded) {
-        GstVideoCodecState* output = gst_video_decoder_set_output_state(decoder, GST_VIDEO_FORMAT_BGRx,
-                                                                        guint(decoded.width()),
-                                                                        guint(decoded.height()), state.input);
+        GstVideoCodecState* output = gst_video_decoder_set_output_state(
+            decoder, GST_VIDEO_FORMAT_BGRx, guint(decoded.width()), guint(decoded.height()), state.input);
         gst_video_colorimetry_from_string(&output->info.colorimetry, GST_VIDEO_COLORIMETRY_SRGB);
         gst_video_codec_state_unref(output);
         if (!gst_video_decoder_negotiate(decoder)) {
@@ -337,10 +337,12 @@ void classInit(gpointer klass, gpointer) {
     auto* element = GST_ELEMENT_CLASS(klass);
     Caps sink(gst_caps_from_string("image/jpeg"));
     Caps source(gst_caps_from_string(GST_VIDEO_CAPS_MAKE("BGRx")));
-    gst_element_class_add_pad_template(element, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, sink.get()));
-    gst_element_class_add_pad_template(element,
-                                       gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, source.get()));
-    gst_element_class_set_static_metadata(element, "JPEG decoder, scaled to the display", "Codec/Decoder/Image",
+    gst_element_class_add_pad_template(
+        element, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, sink.get()));
+    gst_element_class_add_pad_template(
+        element, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, source.get()));
+    gst_element_class_set_static_metadata(element, "JPEG decoder, scaled to the display",
+                                          "Codec/Decoder/Image",
                                           "Decodes JPEG frames no larger than they are shown", "Velmira");
     auto* decoder = GST_VIDEO_DECODER_CLASS(klass);
     decoder->start = &start;
@@ -369,7 +371,8 @@ GType decoderType() {
 
 void registerScaledJpegDecoder() {
     static std::once_flag once;
-    std::call_once(once, [] { gst_element_register(nullptr, kScaledJpegDecoder, GST_RANK_PRIMARY + 1, decoderType()); });
+    std::call_once(
+        once, [] { gst_element_register(nullptr, kScaledJpegDecoder, GST_RANK_PRIMARY + 1, decoderType()); });
 }
 
 void setShownBounds(GstElement* element, const QSize& bounds) {

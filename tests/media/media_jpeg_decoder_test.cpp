@@ -137,15 +137,17 @@ protected:
 };
 
 TEST_F(JpegDecoder, DecodesAtTheShownSizeAndLooksAsTheStockDecoderScaled) {
-    const std::string frames = "videotestsrc num-buffers=2 pattern=smpte ! "
-                               "video/x-raw,format=I420,width=640,height=480,framerate=30/1 ! jpegenc quality=95 ! ";
+    const std::string frames =
+        "videotestsrc num-buffers=2 pattern=smpte ! "
+        "video/x-raw,format=I420,width=640,height=480,framerate=30/1 ! jpegenc quality=95 ! ";
     // The display area's 317 x 261: the 640 x 480 frames show at 317 x 238 and are decoded at
     // half their size.
-    const std::vector<Frame> ours =
-        run(frames + gst::kScaledJpegDecoder + " name=decoder ! appsink name=out sync=false", QSize(317, 261));
+    const std::vector<Frame> ours = run(
+        frames + gst::kScaledJpegDecoder + " name=decoder ! appsink name=out sync=false", QSize(317, 261));
     const std::vector<Frame> stock =
-        run(frames + "jpegdec ! videoconvert ! videoscale ! video/x-raw,format=BGRx,width=320,height=240 ! "
-                     "appsink name=out sync=false");
+        run(frames +
+            "jpegdec ! videoconvert ! videoscale ! video/x-raw,format=BGRx,width=320,height=240 ! "
+            "appsink name=out sync=false");
     ASSERT_EQ(ours.size(), 2u);
     ASSERT_EQ(stock.size(), 2u);
     EXPECT_EQ(ours[0].width, 320);
@@ -155,7 +157,8 @@ TEST_F(JpegDecoder, DecodesAtTheShownSizeAndLooksAsTheStockDecoderScaled) {
     EXPECT_LT(meanDifference(ours[0], stock[0]), 4.0);
 
     // Without bounds the frame keeps its size.
-    const std::vector<Frame> whole = run(frames + gst::kScaledJpegDecoder + " name=decoder ! appsink name=out sync=false");
+    const std::vector<Frame> whole =
+        run(frames + gst::kScaledJpegDecoder + " name=decoder ! appsink name=out sync=false");
     ASSERT_EQ(whole.size(), 2u);
     EXPECT_EQ(whole[0].width, 640);
     EXPECT_EQ(whole[0].height, 480);
@@ -168,7 +171,8 @@ TEST_F(JpegDecoder, ABareByteStreamIsCutIntoItsFrames) {
     ASSERT_GT(black.size(), 4u);
     // An application segment after the start marker holds the bytes of a start and an end
     // marker, as an embedded thumbnail's do: the cut steps over the whole segment.
-    const std::string segment = std::string("\xFF\xE1\x00\x0C", 4) + std::string("Exif\0\0\xFF\xD8\xFF\xD9", 10);
+    const std::string segment =
+        std::string("\xFF\xE1\x00\x0C", 4) + std::string("Exif\0\0\xFF\xD8\xFF\xD9", 10);
     const std::string stream = white.substr(0, 2) + segment + white.substr(2) + "junk between frames" + black;
     TempFolder folder;
     const std::string path = folder.file("frames.mjpeg");

@@ -1,6 +1,7 @@
 // A box that leaves out unchanged pixels: a refresh of pixels written again with what the
-// screen already shows paints nothing; any pixel that differs repaints the written part, and
-// what was drawn while the box was hidden counts as shown once the box shows again.
+// screen already shows paints nothing; of a write only the rectangle around the pixels that
+// differ repaints, and what was drawn while the box was hidden counts as shown once the box
+// shows again.
 #include <gtest/gtest.h>
 
 #include <QPaintEvent>
@@ -61,12 +62,16 @@ TEST(PictureBoxSkips, ARefreshPaintsOnlyWrittenPixelsThatDifferFromTheScreen) {
     EXPECT_EQ(paintAfterRefresh(), QRegion(12, 22, 30, 5));
     box->image()->fillRect(10, 20, 30, 5, red);
     EXPECT_EQ(paintAfterRefresh(), QRegion());
-    // One pixel that differs in a larger write repaints the whole write.
+    // Of a larger write only the pixels that differ repaint: one pixel, then the rectangle
+    // around a strip and a pixel apart from it.
     box->image()->fillRect(0, 0, 50, 30, kBlack);
     box->image()->fillRect(10, 20, 30, 5, red);
     box->image()->setPixel(49, 29, blue);
-    EXPECT_EQ(paintAfterRefresh(), QRegion(2, 2, 50, 30));
+    EXPECT_EQ(paintAfterRefresh(), QRegion(51, 31, 1, 1));
     EXPECT_EQ(box->grab().toImage().pixelColor(51, 31), QColor(0, 0, 255));
+    box->image()->fillRect(0, 0, 50, 30, kBlack);
+    EXPECT_EQ(paintAfterRefresh(), QRegion(12, 22, 40, 10));
+    EXPECT_EQ(box->grab().toImage().pixelColor(51, 31), QColor(0, 0, 0));
 
     box->hide();
     box->image()->fill(blue);
