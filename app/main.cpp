@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
 #include <QTimer>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "app/Form1.h"
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("org.velmira.Velmira"));
     // Decoding a picture may take at most 1 GiB.
     QImageReader::setAllocationLimit(1024);
+    // The font database reads every face on the system the first time a text is laid out.
+    // It does that here beside the building of the window, on a second core, instead of in
+    // the middle of it.
+    std::thread fonts([] { (void)QFontDatabase::families(); });
     int result = 0;
     {
         velmira::Form1 window;
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(250, [] { velmira::warmUpMedia(); });
         result = application.exec();
     }
+    fonts.join();
     // The window's player hands its pipeline to a thread of its own to tear down; the program
     // gives it a moment to finish, and does not wait for one that does not answer.
     velmira::waitForMediaTeardowns(2000);
