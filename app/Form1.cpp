@@ -126,7 +126,7 @@ void Form1::createControls(AudioOutput audio) {
     // The roll's last frames repeat the title at home: nothing to send to the screen.
     Picture1->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
     // Each tick of the roll puts its few new rows straight to the screen.
-    Picture1->setImageWindow(true);
+    Picture1->setImageWindow(PictureBox::ImageWindow::On);
 
     imggirl = place(new Image(Picture1), "imggirl", QStringLiteral("飾りの絵"),
                     insideBox(1800, 1440, 1500, 750), hidden);

@@ -89,7 +89,16 @@ void PictureBox::refresh() {
             return;
         }
     }
-    const QRect shown = area.translated(kBorder, kBorder) & innerRect();
+    QRect shown = area.translated(kBorder, kBorder) & innerRect();
+    if (showingVideo()) {
+        // Under the video nothing of the image shows; the whole box is drawn again when the
+        // video goes.
+        const QRegion uncovered = QRegion(shown) - videoTarget();
+        if (!uncovered.isEmpty()) {
+            update(uncovered);
+        }
+        return;
+    }
     if (imageWindowShown()) {
         putImage(area);
         notePainted(shown);
@@ -103,9 +112,9 @@ void PictureBox::refresh() {
     update(shown);
 }
 
-void PictureBox::setImageWindow(bool on) {
-    imageWindowWanted_ = on;
-    if (on) {
+void PictureBox::setImageWindow(ImageWindow window) {
+    imageWindowWanted_ = window == ImageWindow::On;
+    if (imageWindowWanted_) {
         placeImageWindow();
     } else {
         hideImageWindow();
@@ -248,6 +257,9 @@ void PictureBox::clearVideoFrame() {
         videoWindowFrame_ = QSize();
         videoWindow_->hide();
         placeImageWindow();
+        if (!imageWindowShown()) {
+            update();
+        }
     }
     if (videoFrame_.isNull()) {
         return;

@@ -49,7 +49,8 @@ public:
     // in a native window of its own over the inner area, and a refresh puts only the written
     // pixels into it, past the toolkit's painting. The window leaves out the children, which
     // are drawn over the image as before; it gives way while a picture or a video shows.
-    void setImageWindow(bool on);
+    enum class ImageWindow { Off, On };
+    void setImageWindow(ImageWindow window);
     bool imageWindowShown() const { return imageWindow_ && imageWindow_->isShown(); }
 
     // A picture shown at the inner top left (a box without a persistent image); with
