@@ -1,7 +1,7 @@
 // A refresh of a picture box repaints what changed in its persistent image, not the whole
-// box; a video frame of the same size repaints only the place it covers, all around an
-// opaque label over it; a full paint still draws the sunken frame and the background where
-// nothing covers it.
+// box, and under a video only what the video leaves uncovered; a video frame of the same
+// size repaints only the place it covers, all around an opaque label over it; a full paint
+// still draws the sunken frame and the background where nothing covers it.
 #include <gtest/gtest.h>
 
 #include <QScreen>
@@ -96,6 +96,30 @@ TEST_F(BoxFixture, AVideoFrameOfTheSameSizeRepaintsOnlyItsPlace) {
     EXPECT_EQ(shown.pixelColor(160, 130), QColor(0, 200, 0));
     // Above the frame the persistent image shows (black, the background).
     EXPECT_EQ(shown.pixelColor(160, 5), QColor(0, 0, 0));
+}
+
+TEST_F(BoxFixture, UnderAVideoTheImageIsDrawnOnlyWhereTheVideoLeavesItAndAllOfItOnceTheVideoGoes) {
+    QImage frame(160, 120, QImage::Format_RGB32);
+    frame.fill(QColor(0, 200, 0));
+    box->showVideoFrame(frame);
+    nextPaint();
+    // The video covers 317 x 237 from row 12 of the inner area: the rows above it still show
+    // the image, what lies under the video is not drawn.
+    const Pixel blue = pixelFromRgb(0, 0, 255);
+    box->image()->fillRect(0, 0, 280, 150, blue);
+    box->refresh();
+    EXPECT_EQ(nextPaint(), QRegion(2, 2, 280, 12));
+    box->image()->fillRect(100, 100, 50, 20, pixelFromRgb(255, 0, 0));
+    box->refresh();
+    settle();
+    EXPECT_TRUE(log->regions.isEmpty());
+    EXPECT_EQ(box->grab().toImage().pixelColor(160, 130), QColor(0, 200, 0));
+
+    box->clearVideoFrame();
+    EXPECT_EQ(nextPaint(), QRegion(box->rect()));
+    const QImage shown = box->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(50, 50), QColor(0, 0, 255));
+    EXPECT_EQ(shown.pixelColor(120, 110), QColor(255, 0, 0));
 }
 
 TEST_F(BoxFixture, ANewFrameShowsAllAroundAnOpaqueLabelOverTheVideo) {
