@@ -15,6 +15,7 @@
 
 #include "media/MediaEngine.h"
 #include "media/gst/FrameScale.h"
+#include "media/gst/JpegFrames.h"
 
 namespace velmira::gst {
 
@@ -43,14 +44,6 @@ void jumpBack(j_common_ptr info) {
 // Its warnings (a frame cut short, say) are not printed; such a frame shows as far as it goes.
 void keepQuiet(j_common_ptr, int) {}
 
-// Where the cutting of a byte stream into frames stands, when the input is not already one
-// frame a buffer.
-struct Cutting {
-    bool started = false;    // the current frame's start marker is at the front
-    bool inEntropy = false;  // looking through a scan's coded bytes
-    std::size_t scanned = 0;
-};
-
 struct State {
     jpeg_decompress_struct info{};
     JpegError error{};
@@ -60,7 +53,10 @@ struct State {
     GstVideoCodecState* input = nullptr;
     // The size the output is negotiated at.
     QSize decoded;
-    Cutting cutting;
+    // Cutting a byte stream: whether the current frame's start is at the front, and where
+    // the look for its end stands.
+    bool frameStarted = false;
+    JpegFrameCut cut;
     std::vector<JSAMPROW> rows;
 };
 
@@ -138,7 +134,7 @@ gboolean start(GstVideoDecoder* decoder) {
     }
     jpeg_create_decompress(&state.info);
     state.created = true;
-    state.cutting = {};
+    state.frameStarted = false;
     state.decoded = {};
     return TRUE;
 }
@@ -158,7 +154,7 @@ gboolean stop(GstVideoDecoder* decoder) {
 }
 
 gboolean flush(GstVideoDecoder* decoder) {
-    stateOf(decoder).cutting = {};
+    stateOf(decoder).frameStarted = false;
     return TRUE;
 }
 
@@ -179,81 +175,36 @@ gboolean setFormat(GstVideoDecoder* decoder, GstVideoCodecState* input) {
     return TRUE;
 }
 
-// Cuts the next frame off a byte stream: from a start marker (0xFFD8) to its end marker
-// (0xFFD9), stepping over each segment by its length and through the coded bytes of each
-// scan, where 0xFF is followed by a stuffed 0x00 or a restart marker.
+// Cuts the next frame off a byte stream.
 GstFlowReturn cut(GstVideoDecoder* decoder, GstVideoCodecFrame*, GstAdapter* adapter, gboolean atEnd) {
-    Cutting& cutting = stateOf(decoder).cutting;
+    State& state = stateOf(decoder);
     std::size_t available = gst_adapter_available(adapter);
     if (available < 2) {
         return GST_VIDEO_DECODER_FLOW_NEED_DATA;
     }
-    if (!cutting.started) {
+    if (!state.frameStarted) {
         // What comes before a start marker is no frame.
-        const auto* data = static_cast<const guint8*>(gst_adapter_map(adapter, available));
-        std::size_t at = 0;
-        while (at + 1 < available && !(data[at] == 0xFF && data[at + 1] == 0xD8)) {
-            ++at;
-        }
+        const std::size_t start =
+            jpegFrameStart(static_cast<const guint8*>(gst_adapter_map(adapter, available)), available);
         gst_adapter_unmap(adapter);
-        gst_adapter_flush(adapter, at);
-        available -= at;
+        gst_adapter_flush(adapter, start);
+        available -= start;
         if (available < 2) {
             return GST_VIDEO_DECODER_FLOW_NEED_DATA;
         }
-        cutting = {true, false, 2};
+        state.frameStarted = true;
+        state.cut = {};
     }
-    const auto* data = static_cast<const guint8*>(gst_adapter_map(adapter, available));
-    std::size_t at = cutting.scanned;
-    std::size_t end = 0;
-    while (end == 0) {
-        if (cutting.inEntropy) {
-            while (at + 1 < available && !(data[at] == 0xFF && data[at + 1] != 0x00 &&
-                                           (data[at + 1] < 0xD0 || data[at + 1] > 0xD7))) {
-                ++at;
-            }
-            if (at + 1 >= available) {
-                break;
-            }
-            cutting.inEntropy = false;
-        }
-        if (at + 2 > available) {
-            break;
-        }
-        const guint8 marker = data[at + 1];
-        if (data[at] != 0xFF) {
-            cutting.inEntropy = true;  // lost: look for the next marker
-        } else if (marker == 0xFF) {
-            ++at;  // a fill byte
-        } else if (marker == 0xD9) {
-            end = at + 2;
-        } else if (marker == 0xD8) {
-            end = at;  // a new frame begins before this one ended
-        } else if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at += 2;
-        } else {
-            if (at + 4 > available) {
-                break;
-            }
-            const std::size_t length = (std::size_t(data[at + 2]) << 8) | data[at + 3];
-            if (length < 2) {
-                cutting.inEntropy = true;
-                at += 2;
-                continue;
-            }
-            at += 2 + length;
-            cutting.inEntropy = marker == 0xDA;
-        }
-    }
+    std::size_t end =
+        jpegFrameEnd(static_cast<const guint8*>(gst_adapter_map(adapter, available)), available, state.cut);
     gst_adapter_unmap(adapter);
     if (end == 0) {
         if (!atEnd && available < kLongestFrameBytes) {
-            cutting.scanned = at;
             return GST_VIDEO_DECODER_FLOW_NEED_DATA;
         }
         end = available;
     }
-    cutting = {};
+    state.frameStarted = false;
     gst_video_decoder_add_to_frame(decoder, int(end));
     return gst_video_decoder_have_frame(decoder);
 }

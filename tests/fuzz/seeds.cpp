@@ -1,6 +1,7 @@
-// Writes the fuzzers' seed corpora: DIR/picture holds well-formed pictures of every kind
-// the viewer reads, from the same writers as the viewer's tests, and DIR/copies the bytes
-// of copy calls at the places the effects use and at the ends of the integer range.
+// Writes the fuzzers' seed corpora: DIR/picture (and DIR/frames) holds well-formed pictures
+// of every kind the viewer reads, from the same writers as the viewer's tests, and
+// DIR/copies the bytes of copy calls at the places the effects use and at the ends of the
+// integer range.
 
 #include <QCoreApplication>
 #include <QImage>
@@ -122,7 +123,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder(argv[1]);
     std::filesystem::create_directories(folder / "picture");
     std::filesystem::create_directories(folder / "copies");
+    std::filesystem::create_directories(folder / "frames");
     writePictures(folder / "picture");
+    // The frame cutter starts from the same pictures: the JPEGs among them are whole frames.
+    writePictures(folder / "frames");
     writeCopies(folder / "copies");
     return 0;
 }

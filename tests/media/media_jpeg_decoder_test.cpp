@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/gst/GstHandles.h"
+#include "media/gst/JpegFrames.h"
 #include "media/gst/Runtime.h"
 #include "media/gst/ScaledJpegDecoder.h"
 #include "tests/support/Files.h"
@@ -186,6 +187,44 @@ TEST_F(JpegDecoder, ABareByteStreamIsCutIntoItsFrames) {
     EXPECT_EQ(frames[0].height, 48);
     EXPECT_GT(meanLevel(frames[0]), 200);
     EXPECT_LT(meanLevel(frames[1]), 40);
+}
+
+// Where a frame of a bare stream ends, all at once and two bytes at a time.
+TEST(JpegFrames, AFrameEndsAtItsEndMarkerPastSegmentsAndCodedBytes) {
+    struct Case {
+        const char* what;
+        std::vector<int> bytes;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {"start and end", {0xFF, 0xD8, 0xFF, 0xD9, 0x00}, 4},
+        {"a segment holding marker-like bytes",
+         {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9},
+         12},
+        {"a scan with a stuffed byte and a restart marker",
+         {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD3, 0x56, 0xFF, 0xD9},
+         15},
+        {"fill bytes before a marker", {0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0xD9}, 6},
+        {"a new frame before this one ended",
+         {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0x22, 0xFF, 0xD8},
+         8},
+        {"no end yet", {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00}, 0},
+        {"no end inside a segment's length", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0xFF, 0xD9}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<guint8> bytes(c.bytes.begin(), c.bytes.end());
+        gst::JpegFrameCut whole;
+        EXPECT_EQ(gst::jpegFrameEnd(bytes.data(), bytes.size(), whole), c.end) << c.what;
+        gst::JpegFrameCut pieces;
+        std::size_t found = 0;
+        for (std::size_t given = 2; found == 0 && given < bytes.size() + 2; given += 2) {
+            found = gst::jpegFrameEnd(bytes.data(), std::min(given, bytes.size()), pieces);
+        }
+        EXPECT_EQ(found, c.end) << c.what << ", two bytes at a time";
+    }
+    const std::vector<guint8> junk{0x00, 0xFF, 0x12, 0xFF, 0xD8, 0x01};
+    EXPECT_EQ(gst::jpegFrameStart(junk.data(), junk.size()), 3u);
+    EXPECT_EQ(gst::jpegFrameStart(junk.data(), 4), 3u);  // the last byte may begin one
 }
 
 }  // namespace
