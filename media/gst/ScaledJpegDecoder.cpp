@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -51,8 +52,9 @@ struct State {
     std::atomic<int> boundsWidth{0};
     std::atomic<int> boundsHeight{0};
     GstVideoCodecState* input = nullptr;
-    // The size the output is negotiated at.
+    // The size the output is negotiated at, and whether it shows the first of two fields.
     QSize decoded;
+    bool decodedFields = false;
     // Cutting a byte stream: whether the current frame's start is at the front, and where
     // the look for its end stands.
     bool frameStarted = false;
@@ -114,6 +116,14 @@ bool decodeRows(State& state) {
     }
     jpeg_finish_decompress(&state.info);
     return true;
+}
+
+// An interlaced frame can come as two fields, each a JPEG half the frame's height, one
+// after the other in one buffer. Its first field then shows in the frame's shape, each of
+// its pixels twice as tall: the display area shows fewer rows than a field holds.
+bool holdsFields(const State& state, int height) {
+    const int frameHeight = state.input ? GST_VIDEO_INFO_HEIGHT(&state.input->info) : 0;
+    return frameHeight > height && std::abs(2 * height - frameHeight) <= 2;
 }
 
 GstFlowReturn failed(GstVideoDecoder* decoder, GstVideoCodecFrame* frame, const char* reason) {
@@ -222,10 +232,11 @@ GstFlowReturn handleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
     // A frame past the budget keeps its whole size, and the sink's budget refuses it as it
     // refuses any other.
     const QSize whole(int(state.info.image_width), int(state.info.image_height));
+    const bool fields = holdsFields(state, whole.height());
+    const int parN = state.input ? GST_VIDEO_INFO_PAR_N(&state.input->info) : 1;
+    const int parD = (state.input ? GST_VIDEO_INFO_PAR_D(&state.input->info) : 1) * (fields ? 2 : 1);
     int eighths = 8;
     if (whole.width() <= MediaEngine::kFrameSideLimit && whole.height() <= MediaEngine::kFrameSideLimit) {
-        const int parN = state.input ? GST_VIDEO_INFO_PAR_N(&state.input->info) : 1;
-        const int parD = state.input ? GST_VIDEO_INFO_PAR_D(&state.input->info) : 1;
         const QSize bounds(state.boundsWidth, state.boundsHeight);
         eighths = decodeEighths(whole, shownFrameSize(whole, parN, parD, bounds));
     }
@@ -234,10 +245,13 @@ GstFlowReturn handleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
         return failed(decoder, frame, state.error.reason);
     }
     const QSize decoded(int(state.info.output_width), int(state.info.output_height));
-    if (decoded != state.decoded) {
+    if (decoded != state.decoded || fields != state.decodedFields) {
         GstVideoCodecState* output = gst_video_decoder_set_output_state(
             decoder, GST_VIDEO_FORMAT_BGRx, guint(decoded.width()), guint(decoded.height()), state.input);
         gst_video_colorimetry_from_string(&output->info.colorimetry, GST_VIDEO_COLORIMETRY_SRGB);
+        GST_VIDEO_INFO_PAR_N(&output->info) = parN;
+        GST_VIDEO_INFO_PAR_D(&output->info) = parD;
+        GST_VIDEO_INFO_INTERLACE_MODE(&output->info) = GST_VIDEO_INTERLACE_MODE_PROGRESSIVE;
         gst_video_codec_state_unref(output);
         if (!gst_video_decoder_negotiate(decoder)) {
             jpeg_abort_decompress(&state.info);
@@ -246,6 +260,7 @@ GstFlowReturn handleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
             return GST_FLOW_NOT_NEGOTIATED;
         }
         state.decoded = decoded;
+        state.decodedFields = fields;
     }
     GstFlowReturn result = gst_video_decoder_allocate_output_frame(decoder, frame);
     GstVideoInfo layout;

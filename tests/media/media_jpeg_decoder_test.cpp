@@ -2,6 +2,7 @@
 // pixel format, looking as the stock decoder's do; a bare byte stream is cut into its frames.
 
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "media/gst/FrameScale.h"
 #include "media/gst/GstHandles.h"
 #include "media/gst/JpegFrames.h"
 #include "media/gst/Runtime.h"
@@ -24,11 +26,15 @@ struct Frame {
     int width = 0;
     int height = 0;
     std::vector<guint8> bgrx;  // rows packed, 4 bytes a pixel
+    int parN = 1;
+    int parD = 1;
 };
 
 // Runs a pipeline ending in an appsink named out to its end and keeps what it made; the
-// element named decoder, if any, is told the bounds first.
-std::vector<Frame> run(const std::string& description, const QSize& bounds = {}) {
+// element named decoder, if any, is told the bounds first, and an appsrc named in is given
+// the buffer fed, then the end of the stream.
+std::vector<Frame> run(const std::string& description, const QSize& bounds = {},
+                       const std::string& fed = {}) {
     GError* error = nullptr;
     gst::Element pipeline = gst::adopt(gst_parse_launch(description.c_str(), &error));
     gst::Error owned(error);
@@ -43,6 +49,14 @@ std::vector<Frame> run(const std::string& description, const QSize& bounds = {})
     }
     gst::Element sink(gst_bin_get_by_name(GST_BIN(pipeline.get()), "out"));
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    if (GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline.get()), "in")) {
+        GstBuffer* buffer = gst_buffer_new_memdup(fed.data(), fed.size());
+        GST_BUFFER_PTS(buffer) = 0;
+        GST_BUFFER_DURATION(buffer) = GST_SECOND / 25;
+        gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+        gst_app_src_end_of_stream(GST_APP_SRC(source));
+        gst_object_unref(source);
+    }
     while (!gst_app_sink_is_eos(GST_APP_SINK(sink.get()))) {
         gst::Sample sample(gst_app_sink_try_pull_sample(GST_APP_SINK(sink.get()), 10 * GST_SECOND));
         if (!sample) {
@@ -56,7 +70,11 @@ std::vector<Frame> run(const std::string& description, const QSize& bounds = {})
             ADD_FAILURE() << "not a BGRx frame: " << description;
             break;
         }
-        Frame frame{GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info), {}};
+        Frame frame{GST_VIDEO_INFO_WIDTH(&info),
+                    GST_VIDEO_INFO_HEIGHT(&info),
+                    {},
+                    GST_VIDEO_INFO_PAR_N(&info),
+                    GST_VIDEO_INFO_PAR_D(&info)};
         const auto* pixels = static_cast<const guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
         for (int row = 0; row < frame.height; ++row) {
             const guint8* line = pixels + std::ptrdiff_t(row) * GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
@@ -187,6 +205,29 @@ TEST_F(JpegDecoder, ABareByteStreamIsCutIntoItsFrames) {
     EXPECT_EQ(frames[0].height, 48);
     EXPECT_GT(meanLevel(frames[0]), 200);
     EXPECT_LT(meanLevel(frames[1]), 40);
+}
+
+// A frame of two fields, each a JPEG half the frame's height, shows its first field in the
+// frame's shape: its pixels twice as tall.
+TEST_F(JpegDecoder, AFrameOfTwoFieldsShowsItsFirstFieldInTheFramesShape) {
+    const std::string top = encodedPicture("white", 64, 24);
+    const std::string bottom = encodedPicture("black", 64, 24);
+    ASSERT_FALSE(top.empty());
+    ASSERT_FALSE(bottom.empty());
+    const std::vector<Frame> frames =
+        run(std::string("appsrc name=in format=time "
+                        "caps=image/jpeg,width=64,height=48,framerate=25/1 ! ") +
+                gst::kScaledJpegDecoder + " name=decoder ! appsink name=out sync=false",
+            {}, top + bottom);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].width, 64);
+    EXPECT_EQ(frames[0].height, 24);
+    EXPECT_EQ(frames[0].parN, 1);
+    EXPECT_EQ(frames[0].parD, 2);
+    EXPECT_GT(meanLevel(frames[0]), 200);
+    // Shown in the display area it has the frame's 4:3.
+    EXPECT_EQ(gst::shownFrameSize(QSize(64, 24), frames[0].parN, frames[0].parD, QSize(317, 261)),
+              QSize(317, 238));
 }
 
 // Where a frame of a bare stream ends, all at once and two bytes at a time.
