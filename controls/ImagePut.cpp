@@ -15,9 +15,12 @@ namespace {
 
 struct Display {
     xcb_connection_t* connection = nullptr;
-    xcb_gcontext_t gc = 0;
     std::size_t requestBytes = 0;
     bool usable = false;
+    // A graphics context made on the window last drawn into, so it matches that window's
+    // screen and depth whichever screen it is on.
+    xcb_window_t window = 0;
+    xcb_gcontext_t gc = 0;
 };
 
 // The screen's pixels must be 32 bits, least significant byte first, red, green and blue
@@ -54,14 +57,18 @@ Display& display() {
         if (!connection || xcb_connection_has_error(connection)) {
             return found;
         }
+        // Every screen of the display must keep its pixels as images do.
         const xcb_setup_t* setup = xcb_get_setup(connection);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
-        if (!screen || !pixelsAsImages(setup, screen)) {
+        auto screens = xcb_setup_roots_iterator(setup);
+        if (!screens.rem) {
             return found;
         }
+        for (; screens.rem; xcb_screen_next(&screens)) {
+            if (!pixelsAsImages(setup, screens.data)) {
+                return found;
+            }
+        }
         found.connection = connection;
-        found.gc = xcb_generate_id(connection);
-        xcb_create_gc(connection, found.gc, screen->root, 0, nullptr);
         // In 4-byte units; room is left for the request's own header.
         found.requestBytes = std::size_t(xcb_get_maximum_request_length(connection)) * 4 - 64;
         found.usable = true;
@@ -77,13 +84,21 @@ bool ImagePut::available() {
 }
 
 bool ImagePut::put(quintptr window, const QImage& image, const QRect& area, const QPoint& at) {
-    const Display& shown = display();
+    Display& shown = display();
     const QRect part = area & image.rect();
     if (!shown.usable || window == 0 || image.format() != QImage::Format_RGB32) {
         return false;
     }
     if (part.isEmpty()) {
         return true;
+    }
+    if (shown.window != xcb_window_t(window)) {
+        if (shown.gc) {
+            xcb_free_gc(shown.connection, shown.gc);
+        }
+        shown.window = xcb_window_t(window);
+        shown.gc = xcb_generate_id(shown.connection);
+        xcb_create_gc(shown.connection, shown.gc, shown.window, 0, nullptr);
     }
     const std::size_t rowBytes = std::size_t(part.width()) * 4;
     const int bandRows = int(std::max<std::size_t>(1, shown.requestBytes / rowBytes));
