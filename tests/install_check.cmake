@@ -1,10 +1,10 @@
 # Installs the build into a temporary root and checks that a desktop finds the program:
-# the executable, its launcher, its icon and its description, each valid.
+# the executable, the engine it loads, its launcher, its icon and its description, each valid.
 set(root ${BUILD}/install-check)
 file(REMOVE_RECURSE ${root})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${root} ${CMAKE_COMMAND} --install ${BUILD} --prefix /usr
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-foreach(file bin/velmira share/applications/org.velmira.Velmira.desktop
+foreach(file bin/velmira ${LIBDIR}/velmira/libvelmira-engine.so share/applications/org.velmira.Velmira.desktop
              share/icons/hicolor/128x128/apps/velmira.png share/metainfo/org.velmira.Velmira.metainfo.xml)
   if(NOT EXISTS ${root}/usr/${file})
     message(FATAL_ERROR "cmake --install did not put ${file} in place")

@@ -27,7 +27,7 @@ if(NOT depends MATCHES "libqt6widgets6")
 endif()
 
 execute_process(COMMAND dpkg-deb --extract ${package} ${folder}/root COMMAND_ERROR_IS_FATAL ANY)
-foreach(file usr/bin/velmira usr/share/applications/org.velmira.Velmira.desktop)
+foreach(file usr/bin/velmira usr/${LIBDIR}/velmira/libvelmira-engine.so usr/share/applications/org.velmira.Velmira.desktop)
   if(NOT EXISTS ${folder}/root/${file})
     message(FATAL_ERROR "the package lacks ${file}")
   endif()

@@ -1,0 +1,214 @@
+// The engine factory of the program itself: the engine lives in a module of its own, loaded
+// the first time the engine is needed (the warm-up after the window's first paint, or the
+// first open), so the launch does not load and relocate GStreamer and its libraries. Until
+// then the player holds a stand-in that keeps what it is told.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QSize>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/Messages.h"
+#include "media/ContentType.h"
+#include "media/EngineFactory.h"
+#include "media/EngineModule.h"
+#include "media/SoundFont.h"
+
+namespace velmira {
+
+namespace {
+
+// The module lies where it is installed, relative to the executable (the build tree keeps
+// the same layout).
+std::string modulePath() {
+    std::string executable(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", executable.data(), executable.size() - 1);
+    if (length <= 0) {
+        return {};
+    }
+    executable.resize(std::size_t(length));
+    return executable.substr(0, executable.rfind('/') + 1) + VELMIRA_ENGINE_FROM_BINDIR;
+}
+
+struct Loaded {
+    std::once_flag once;
+    // Set once, on whichever thread loads the module; read by the window thread.
+    std::atomic<const EngineModule*> module{nullptr};
+    QString failure;
+};
+
+Loaded& loaded() {
+    static Loaded state;
+    return state;
+}
+
+const EngineModule* engineModule(QString* failure) {
+    Loaded& state = loaded();
+    std::call_once(state.once, [&state] {
+        const std::string path = modulePath();
+        // The module is never unloaded: its threads and GStreamer's outlive any one engine.
+        void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* error = ::dlerror();
+            state.failure = QString::fromLocal8Bit(error ? error : "libvelmira-engine.so");
+            return;
+        }
+        using Entry = const EngineModule* (*)();
+        auto entry = reinterpret_cast<Entry>(::dlsym(handle, kEngineModuleEntry));
+        const EngineModule* module = entry ? entry() : nullptr;
+        if (!module || module->version != kEngineModuleVersion) {
+            state.failure = QStringLiteral("%1: no engine of this version").arg(QString::fromStdString(path));
+            return;
+        }
+        state.module = module;
+    });
+    const EngineModule* module = state.module;
+    if (!module && failure) {
+        *failure = state.failure;
+    }
+    return module;
+}
+
+bool moduleLoaded() {
+    return loaded().module != nullptr;
+}
+
+// The player's engine until the module is loaded: it keeps the settings it is given, and
+// makes the real engine (loading the module) at the first open, or at the first call after
+// the warm-up has loaded the module.
+class StandInEngine final : public MediaEngine {
+public:
+    StandInEngine(MediaEngineListener& listener, AudioOutput audio) : listener_(listener), audio_(audio) {}
+
+    bool open(const QByteArray& fileName, QString* reason) override {
+        if (!engine(true)) {
+            if (reason) {
+                *reason = messages::playbackProblem();
+            }
+            return false;
+        }
+        return engine_->open(fileName, reason);
+    }
+    void setVideoBounds(const QSize& bounds) override {
+        bounds_ = bounds;
+        if (engine(false)) {
+            engine_->setVideoBounds(bounds);
+        }
+    }
+    void setVideoWindow(quintptr window) override {
+        window_ = window;
+        if (engine(false)) {
+            engine_->setVideoWindow(window);
+        }
+    }
+    void setKnownContent(const QString& type) override {
+        knownContent_ = type;
+        if (engine(false)) {
+            engine_->setKnownContent(type);
+        }
+    }
+    void play() override {
+        if (engine(false)) {
+            engine_->play();
+        }
+    }
+    void pause() override {
+        if (engine(false)) {
+            engine_->pause();
+        }
+    }
+    void seekToStart() override {
+        if (engine(false)) {
+            engine_->seekToStart();
+        }
+    }
+    void close() override {
+        if (engine(false)) {
+            engine_->close();
+        }
+    }
+    EngineState state() const override { return engine_ ? engine_->state() : EngineState::Closed; }
+    std::int64_t positionMs() const override { return engine_ ? engine_->positionMs() : 0; }
+    std::int64_t lengthMs() const override { return engine_ ? engine_->lengthMs() : 0; }
+    bool hasVideo() const override { return engine_ && engine_->hasVideo(); }
+
+private:
+    // The real engine; made now when asked to load, or when the module is already loaded.
+    MediaEngine* engine(bool load) {
+        if (!engine_ && (load || moduleLoaded())) {
+            QString failure;
+            if (const EngineModule* module = engineModule(&failure)) {
+                engine_ = module->makeEngine(listener_, audio_);
+                engine_->setVideoBounds(bounds_);
+                engine_->setVideoWindow(window_);
+                if (!knownContent_.isEmpty()) {
+                    engine_->setKnownContent(knownContent_);
+                }
+            } else {
+                qWarning("Velmira: the media engine could not be loaded: %s", qPrintable(failure));
+            }
+        }
+        return engine_.get();
+    }
+
+    MediaEngineListener& listener_;
+    AudioOutput audio_;
+    std::unique_ptr<MediaEngine> engine_;
+    QSize bounds_;
+    quintptr window_ = 0;
+    QString knownContent_;
+};
+
+}  // namespace
+
+std::unique_ptr<MediaEngine> makeMediaEngine(MediaEngineListener& listener, AudioOutput audio) {
+    return std::make_unique<StandInEngine>(listener, audio);
+}
+
+bool startMedia(QString* reason) {
+    const EngineModule* module = engineModule(reason);
+    return module && module->start(reason);
+}
+
+void warmUpMedia() {
+    // The module is loaded on a thread of its own: the window does not wait for it.
+    std::thread([] {
+        if (const EngineModule* module = engineModule(nullptr)) {
+            module->warmUp();
+        }
+    }).detach();
+}
+
+// The player's look at a file and its soundfont checks are the engine's too.
+ContentProbe probeContents(const QByteArray& fileName) {
+    QString failure;
+    if (const EngineModule* module = engineModule(&failure)) {
+        return module->probeContents(fileName);
+    }
+    ContentProbe unread;
+    unread.result = ContentProbe::Result::Unknown;
+    return unread;
+}
+
+bool soundFontInstalled() {
+    const EngineModule* module = engineModule(nullptr);
+    return module && module->soundFontInstalled();
+}
+
+bool soundFontIsWhatLacks(const QString& missingDecoder) {
+    const EngineModule* module = engineModule(nullptr);
+    return module && module->soundFontIsWhatLacks(missingDecoder);
+}
+
+bool waitForMediaTeardowns(int milliseconds) {
+    // Nothing was played if the module was never loaded.
+    const EngineModule* module = loaded().module;
+    return !module || module->waitForTeardowns(milliseconds);
+}
+
+}  // namespace velmira

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "media/AudioOutput.h"
+#include "media/ContentType.h"
+#include "media/MediaEngine.h"
+
+namespace velmira {
+
+// What the engine's module hands the program: the engine factory's functions. The module
+// (libvelmira-engine.so) holds the engine and the libraries it plays with, and is loaded
+// only when the engine starts, not with the window.
+struct EngineModule {
+    int version;
+    std::unique_ptr<MediaEngine> (*makeEngine)(MediaEngineListener& listener, AudioOutput audio);
+    bool (*start)(QString* reason);
+    void (*warmUp)();
+    bool (*waitForTeardowns)(int milliseconds);
+    ContentProbe (*probeContents)(const QByteArray& fileName);
+    bool (*soundFontInstalled)();
+    bool (*soundFontIsWhatLacks)(const QString& missingDecoder);
+};
+
+inline constexpr int kEngineModuleVersion = 1;
+// The module's one exported function, which returns its EngineModule.
+inline constexpr const char* kEngineModuleEntry = "velmira_engine_module";
+
+}  // namespace velmira
