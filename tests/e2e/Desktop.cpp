@@ -193,6 +193,41 @@ Desktop::Desktop(int width, int height) {
 Desktop::~Desktop() {
     delete windowManager_;
     delete server_;
+    if (!stage_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(stage_, ignored);
+    }
+}
+
+std::string Desktop::staged(const std::string& binary) {
+    namespace fs = std::filesystem;
+    if (stage_.empty()) {
+        std::string pattern = "/tmp/velmira-e2e-program-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            return binary;
+        }
+        stage_ = pattern;
+        fs::permissions(stage_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    }
+    std::error_code failed;
+    const fs::path root(VELMIRA_BUILD_ROOT);
+    for (const fs::path& file : {fs::path(binary), fs::path(VELMIRA_ENGINE_MODULE)}) {
+        const fs::path copy = fs::path(stage_) / fs::relative(file, root);
+        for (fs::path folder = copy.parent_path(); folder != fs::path(stage_);
+             folder = folder.parent_path()) {
+            fs::create_directories(folder, failed);
+            fs::permissions(folder,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec,
+                            failed);
+        }
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing, failed);
+        if (failed) {
+            return binary;
+        }
+    }
+    return (fs::path(stage_) / fs::relative(binary, root)).string();
 }
 
 std::vector<std::string> Desktop::environment() const {
@@ -290,7 +325,7 @@ std::unique_ptr<Process> Desktop::startProgram(const std::string& binary, const 
     std::vector<std::string> command{binary};
     std::vector<std::string> env = environment();
     if (geteuid() == 0) {
-        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", staged(binary)};
         env.insert(env.end(), {"HOME=" + folder, "XDG_CACHE_HOME=" + folder + "/.cache",
                                "XDG_RUNTIME_DIR=" + folder + "/.run"});
         std::filesystem::permissions(

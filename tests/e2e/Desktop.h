@@ -56,6 +56,9 @@ public:
     std::vector<std::string> environment() const;
     // Starts the program in FOLDER on this display. As root it runs as an ordinary user, so
     // that a folder without read permission is one it cannot read; FOLDER is opened to others.
+    // The ordinary user then runs a copy of the program with its engine beside it, laid out
+    // as in the build tree, in a folder of its own: a clone may lie under a folder only its
+    // owner can enter.
     std::unique_ptr<Process> startProgram(const std::string& binary, const std::string& folder);
 
     std::optional<WindowPlace> waitForWindow(const std::string& name, int timeoutMs = 10000);
@@ -70,7 +73,9 @@ public:
 
 private:
     std::string run(const std::vector<std::string>& arguments);
+    std::string staged(const std::string& binary);
     std::string display_;
+    std::string stage_;
     bool ready_ = false;
     Process* server_ = nullptr;
     Process* windowManager_ = nullptr;
