@@ -89,7 +89,7 @@ void PictureBox::refresh() {
             return;
         }
     }
-    QRect shown = area.translated(kBorder, kBorder) & innerRect();
+    const QRect shown = area.translated(kBorder, kBorder) & innerRect();
     if (showingVideo()) {
         // Under the video nothing of the image shows; the whole box is drawn again when the
         // video goes.
@@ -253,18 +253,16 @@ void PictureBox::showVideoFrame(const QImage& frame) {
 }
 
 void PictureBox::clearVideoFrame() {
+    if (!showingVideo()) {
+        return;
+    }
     if (!videoWindowFrame_.isEmpty()) {
         videoWindowFrame_ = QSize();
         videoWindow_->hide();
-        placeImageWindow();
-        if (!imageWindowShown()) {
-            update();
-        }
-    }
-    if (videoFrame_.isNull()) {
-        return;
     }
     videoFrame_ = QImage();
+    // What lay under the video is drawn again: by the image window as it shows, and by the
+    // widget.
     placeImageWindow();
     update();
 }
@@ -294,14 +292,19 @@ void PictureBox::showVideoWindow(const QSize& frameSize) {
     videoWindowFrame_ = ratio == 1.0 ? frameSize
                                      : QSize(std::max(1, qRound(frameSize.width() / ratio)),
                                              std::max(1, qRound(frameSize.height() / ratio)));
-    placeImageWindow();
-    placeVideoWindow();
+    placeWindows();
 }
 
 QSize PictureBox::videoWindowBounds() const {
     const qreal ratio = devicePixelRatioF();
     const QSize inner = innerSize();
     return QSize(int(inner.width() * ratio), int(inner.height() * ratio));
+}
+
+void PictureBox::placeWindows() {
+    // The image window gives way first, so the two never show at once.
+    placeImageWindow();
+    placeVideoWindow();
 }
 
 // The window shows where the box shows, less the visible children: they are drawn over
@@ -334,8 +337,7 @@ QRegion PictureBox::uncoveredInner() const {
 
 void PictureBox::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    placeVideoWindow();
-    placeImageWindow();
+    placeWindows();
 }
 
 void PictureBox::hideEvent(QHideEvent* event) {
@@ -350,14 +352,12 @@ void PictureBox::hideEvent(QHideEvent* event) {
 
 void PictureBox::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    placeVideoWindow();
-    placeImageWindow();
+    placeWindows();
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeVideoWindow();
-    placeImageWindow();
+    placeWindows();
 }
 
 void PictureBox::childEvent(QChildEvent* event) {
@@ -374,12 +374,7 @@ bool PictureBox::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Move:
         case QEvent::Resize:
             if (watched->parent() == this) {
-                if (!videoWindowFrame_.isEmpty()) {
-                    placeVideoWindow();
-                }
-                if (imageWindowShown()) {
-                    placeImageWindow();
-                }
+                placeWindows();
             }
             break;
         default:

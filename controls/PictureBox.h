@@ -100,6 +100,8 @@ private:
     QRect videoTarget() const;
     QRect innerRect() const { return QRect(QPoint(kBorder, kBorder), innerSize()); }
     void paintFrame(QPainter& painter);
+    // Places the native windows, or hides them, as the box and its children now stand.
+    void placeWindows();
     void placeVideoWindow();
     void placeImageWindow();
     void hideImageWindow();

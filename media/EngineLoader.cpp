@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "base/Messages.h"
 #include "media/ContentType.h"
@@ -86,7 +87,7 @@ public:
     StandInEngine(MediaEngineListener& listener, AudioOutput audio) : listener_(listener), audio_(audio) {}
 
     bool open(const QByteArray& fileName, QString* reason) override {
-        if (!engine(true)) {
+        if (!engineLoadingTheModule()) {
             if (reason) {
                 *reason = messages::playbackProblem();
             }
@@ -96,64 +97,56 @@ public:
     }
     void setVideoBounds(const QSize& bounds) override {
         bounds_ = bounds;
-        if (engine(false)) {
-            engine_->setVideoBounds(bounds);
-        }
+        whenReady(&MediaEngine::setVideoBounds, bounds);
     }
     void setVideoWindow(quintptr window) override {
         window_ = window;
-        if (engine(false)) {
-            engine_->setVideoWindow(window);
-        }
+        whenReady(&MediaEngine::setVideoWindow, window);
     }
     void setKnownContent(const QString& type) override {
         knownContent_ = type;
-        if (engine(false)) {
-            engine_->setKnownContent(type);
-        }
+        whenReady(&MediaEngine::setKnownContent, type);
     }
-    void play() override {
-        if (engine(false)) {
-            engine_->play();
-        }
-    }
-    void pause() override {
-        if (engine(false)) {
-            engine_->pause();
-        }
-    }
-    void seekToStart() override {
-        if (engine(false)) {
-            engine_->seekToStart();
-        }
-    }
-    void close() override {
-        if (engine(false)) {
-            engine_->close();
-        }
-    }
+    void play() override { whenReady(&MediaEngine::play); }
+    void pause() override { whenReady(&MediaEngine::pause); }
+    void seekToStart() override { whenReady(&MediaEngine::seekToStart); }
+    void close() override { whenReady(&MediaEngine::close); }
     EngineState state() const override { return engine_ ? engine_->state() : EngineState::Closed; }
     std::int64_t positionMs() const override { return engine_ ? engine_->positionMs() : 0; }
     std::int64_t lengthMs() const override { return engine_ ? engine_->lengthMs() : 0; }
     bool hasVideo() const override { return engine_ && engine_->hasVideo(); }
 
 private:
-    // The real engine; made now when asked to load, or when the module is already loaded.
-    MediaEngine* engine(bool load) {
-        if (!engine_ && (load || moduleLoaded())) {
-            QString failure;
-            if (const EngineModule* module = engineModule(&failure)) {
-                engine_ = module->makeEngine(listener_, audio_);
-                engine_->setVideoBounds(bounds_);
-                engine_->setVideoWindow(window_);
-                if (!knownContent_.isEmpty()) {
-                    engine_->setKnownContent(knownContent_);
-                }
-            } else {
-                qWarning("Velmira: the media engine could not be loaded: %s", qPrintable(failure));
-            }
+    // Passes a call on to the real engine, made first if the module is loaded by now.
+    template <typename... Parameters, typename... Arguments>
+    void whenReady(void (MediaEngine::*call)(Parameters...), Arguments&&... arguments) {
+        if (!engine_ && moduleLoaded()) {
+            makeEngine();
+        }
+        if (engine_) {
+            (engine_.get()->*call)(std::forward<Arguments>(arguments)...);
+        }
+    }
+    MediaEngine* engineLoadingTheModule() {
+        if (!engine_) {
+            makeEngine();
         }
         return engine_.get();
+    }
+    // The real engine, given what the stand-in was told.
+    void makeEngine() {
+        QString failure;
+        const EngineModule* module = engineModule(&failure);
+        if (!module) {
+            qWarning("Velmira: the media engine could not be loaded: %s", qPrintable(failure));
+            return;
+        }
+        engine_ = module->makeEngine(listener_, audio_);
+        engine_->setVideoBounds(bounds_);
+        engine_->setVideoWindow(window_);
+        if (!knownContent_.isEmpty()) {
+            engine_->setKnownContent(knownContent_);
+        }
     }
 
     MediaEngineListener& listener_;
@@ -186,13 +179,8 @@ void warmUpMedia() {
 
 // The player's look at a file and its soundfont checks are the engine's too.
 ContentProbe probeContents(const QByteArray& fileName) {
-    QString failure;
-    if (const EngineModule* module = engineModule(&failure)) {
-        return module->probeContents(fileName);
-    }
-    ContentProbe unread;
-    unread.result = ContentProbe::Result::Unknown;
-    return unread;
+    const EngineModule* module = engineModule(nullptr);
+    return module ? module->probeContents(fileName) : ContentProbe{};
 }
 
 bool soundFontInstalled() {

@@ -3,9 +3,6 @@
 #include <gst/video/gstvideodecoder.h>
 #include <gst/video/video.h>
 
-// jpeglib.h takes FILE from stdio without including it.
-#include <jpeglib.h>
-
 #include <atomic>
 #include <csetjmp>
 #include <cstddef>
@@ -13,6 +10,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <vector>
+
+// jpeglib.h takes FILE from <cstdio> above without including it.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "media/MediaEngine.h"
 #include "media/gst/FrameScale.h"
