@@ -1,7 +1,10 @@
 #include "app/Form1.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
+#include <utility>
 
 #include "animation/Raster.h"
 #include "app/Browser.h"
@@ -89,9 +92,17 @@ QWidgetList focusStops(QWidget* control, const QWidgetList& controls) {
 
 }  // namespace
 
-Form1::Form1(AudioOutput audio, QWidget* parent) : Form1(audio, StartUpWatch(), parent) {}
+Form1::Form1(AudioOutput audio, QWidget* parent)
+    : Form1(audio, PanelBuild::WithTheWindow, StartUpWatch(), parent) {}
 
-Form1::Form1(AudioOutput audio, const StartUpWatch& watch, QWidget* parent) : QWidget(parent) {
+Form1::Form1(AudioOutput audio, PanelBuild build, QWidget* parent)
+    : Form1(audio, build, StartUpWatch(), parent) {}
+
+Form1::Form1(AudioOutput audio, const StartUpWatch& watch, QWidget* parent)
+    : Form1(audio, PanelBuild::WithTheWindow, watch, parent) {}
+
+Form1::Form1(AudioOutput audio, PanelBuild build, StartUpWatch watch, QWidget* parent)
+    : QWidget(parent), audio_(audio), build_(build), watch_(std::move(watch)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmira"));
     QPalette colors = palette();
@@ -100,20 +111,49 @@ Form1::Form1(AudioOutput audio, const StartUpWatch& watch, QWidget* parent) : QW
     setAutoFillBackground(true);
     resize(twipsToPixels(5685), twipsToPixels(10875));
 
-    createControls(audio);
+    createButton();
+    if (build_ == PanelBuild::WithTheWindow) {
+        buildPanel();
+    }
+}
+
+Form1::~Form1() = default;
+
+bool Form1::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !panelBuilt_ && build_ == PanelBuild::AfterFirstPaint) {
+        // Once: the build below leaves nothing to do for later paints.
+        build_ = PanelBuild::WithTheWindow;
+        QTimer::singleShot(0, this, &Form1::buildPanel);
+    }
+    return QWidget::event(event);
+}
+
+void Form1::buildPanel() {
+    if (panelBuilt_) {
+        return;
+    }
+    panelBuilt_ = true;
+    createControls(audio_);
     // However small the window is made, the button and the player control stay in reach.
     const QRect reach = Command1->geometry().united(MMControl1->geometry());
     setMinimumSize(reach.right() + 1, reach.bottom() + 1);
     applyTabOrder();
     connectHandlers();
-    if (watch) {
-        watch(*this);
+    if (watch_) {
+        std::exchange(watch_, nullptr)(*this);
     }
     Form_Load();
     Timer1->setEnabled(true);
 }
 
-Form1::~Form1() = default;
+void Form1::createButton() {
+    const bool shown = false;
+    Command1 = place(new CommandButton(this, QStringLiteral("CLICK HERE"), 2), "Command1",
+                     QStringLiteral("CLICK HERE"), rectFromTwips(0, 7200, 735, 735), shown);
+    // The button and the player keep the platform's colours, not the window's black.
+    Command1->setPalette(platformPalette());
+    connect(Command1, &CommandButton::clickedElement, this, &Form1::Command1_Click);
+}
 
 void Form1::createControls(AudioOutput audio) {
     const bool hidden = true;
@@ -147,11 +187,7 @@ void Form1::createControls(AudioOutput audio) {
         blockCopy(*Picture2->image(), 0, 0, title.width(), title.height(), title, 0, 0);
     }
 
-    Command1 = place(new CommandButton(this, QStringLiteral("CLICK HERE"), 2), "Command1",
-                     QStringLiteral("CLICK HERE"), rectFromTwips(0, 7200, 735, 735), shown);
-    // The button and the player keep the platform's colours, not the window's black.
-    Command1->setPalette(platformPalette());
-
+    // The player keeps the platform's colours, not the window's black.
     MMControl1 = place(new PlayerControl(this, audio), "MMControl1", QStringLiteral("プレーヤー"),
                        rectFromTwips(720, 7200, 4110, 735), hidden);
     MMControl1->setPalette(platformPalette());
@@ -244,7 +280,6 @@ void Form1::applyTabOrder() {
 }
 
 void Form1::connectHandlers() {
-    connect(Command1, &CommandButton::clickedElement, this, &Form1::Command1_Click);
     connect(Timer1, &Timer::tick, this, &Form1::Timer1_Timer);
     connect(Drive1, &DriveList::changed, this, &Form1::Drive1_Change);
     connect(Dir1, &FolderList::changed, this, &Form1::Dir1_Change);
@@ -268,7 +303,7 @@ void Form1::setRandomSource(RandomSource* source) {
 }
 
 bool Form1::panelOpen() const {
-    return !imggirl->isHidden();
+    return imggirl && !imggirl->isHidden();
 }
 
 void Form1::Form_Load() {
@@ -301,6 +336,7 @@ QList<QWidget*> Form1::panelClosingOrder() const {
 }
 
 void Form1::Command1_Click(Integer index) {
+    buildPanel();
     effectNo = index;
     frameNo = 0;
     Timer1->wake();

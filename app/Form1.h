@@ -31,35 +31,47 @@ class Timer;
 class Form1 : public QWidget, public AnimationState, private PanelState {
     Q_OBJECT
 public:
+    // When the window builds the controls of its panel: all of them while it is built, or
+    // only the button then and the rest at the turn after the window's first paint. The
+    // panel is hidden until the button is pressed, so a window that shows first and builds
+    // its panel behind that looks the same, sooner; a press that comes earlier builds the
+    // panel before it opens it.
+    enum class PanelBuild { WithTheWindow, AfterFirstPaint };
+
     explicit Form1(AudioOutput audio = AudioOutput::Automatic, QWidget* parent = nullptr);
+    Form1(AudioOutput audio, PanelBuild build, QWidget* parent = nullptr);
     // Tests watch the start-up: watch runs once the controls are made and wired, right
     // before the start-up handler.
     using StartUpWatch = std::function<void(Form1&)>;
     Form1(AudioOutput audio, const StartUpWatch& watch, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The controls, under their names.
-    PictureBox* Picture1;
-    Image* imggirl;
-    Label* Label3;
-    PictureBox* Picture2;
-    CommandButton* Command1;  // element 2 of the control array Command1
-    PlayerControl* MMControl1;
-    DriveList* Drive1;
-    FolderList* Dir1;
-    FileList* File1;
-    FilterBox* Combo1;
-    ScrollBar* HScroll2;
-    Label* Label4;
-    DriveList* Drive2;
-    FolderList* Dir2;
-    FileList* File2;
-    FilterBox* Combo2;
-    PictureBox* Picture3;
-    PictureBox* Picture4;
-    ScrollBar* HScroll1;
-    ScrollBar* VScroll1;
-    Timer* Timer1;
+    // Builds the panel's controls and runs the start-up handler, once; later calls do nothing.
+    void buildPanel();
+    bool panelBuilt() const { return panelBuilt_; }
+
+    // The controls, under their names. All but Command1 are null until the panel is built.
+    PictureBox* Picture1 = nullptr;
+    Image* imggirl = nullptr;
+    Label* Label3 = nullptr;
+    PictureBox* Picture2 = nullptr;
+    CommandButton* Command1 = nullptr;  // element 2 of the control array Command1
+    PlayerControl* MMControl1 = nullptr;
+    DriveList* Drive1 = nullptr;
+    FolderList* Dir1 = nullptr;
+    FileList* File1 = nullptr;
+    FilterBox* Combo1 = nullptr;
+    ScrollBar* HScroll2 = nullptr;
+    Label* Label4 = nullptr;
+    DriveList* Drive2 = nullptr;
+    FolderList* Dir2 = nullptr;
+    FileList* File2 = nullptr;
+    FilterBox* Combo2 = nullptr;
+    PictureBox* Picture3 = nullptr;
+    PictureBox* Picture4 = nullptr;
+    ScrollBar* HScroll1 = nullptr;
+    ScrollBar* VScroll1 = nullptr;
+    Timer* Timer1 = nullptr;
 
     // The event handlers.
     void Form_Load();
@@ -84,15 +96,25 @@ public:
     // Tests feed their own random values.
     void setRandomSource(RandomSource* source);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    Form1(AudioOutput audio, PanelBuild build, StartUpWatch watch, QWidget* parent);
     // The sixteen controls the button shows and hides, in the order it shows them, and in
     // the order it hides them.
     QList<QWidget*> panelOpeningOrder() const;
     QList<QWidget*> panelClosingOrder() const;
     bool panelOpen() const override;
+    void createButton();
     void createControls(AudioOutput audio);
     void applyTabOrder();
     void connectHandlers();
+
+    AudioOutput audio_;
+    PanelBuild build_;
+    StartUpWatch watch_;
+    bool panelBuilt_ = false;
 
     SeededRandom clockRandom_;
     RandomSource* random_ = &clockRandom_;

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     std::thread fonts([] { (void)QFontDatabase::families(); });
     int result = 0;
     {
-        velmira::Form1 window;
+        // The window shows with its button; the hidden panel is built behind the first paint.
+        velmira::Form1 window(velmira::AudioOutput::Automatic, velmira::Form1::PanelBuild::AfterFirstPaint);
         // Looking the icon up in the icon theme takes longer than building the window: the
         // window shows first, and its icon follows.
         AfterFirstPaint icon(

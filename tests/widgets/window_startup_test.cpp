@@ -21,6 +21,7 @@
 #include "controls/Timer.h"
 #include "media/PlayerControl.h"
 #include "resources/Artwork.h"
+#include "tests/support/Files.h"
 #include "tests/support/PaintLog.h"
 #include "tests/support/TestSupport.h"
 #include "tools/samples/Samples.h"
@@ -269,6 +270,105 @@ TEST(WindowStartUp, Label3StaysInsideTheDisplayAreasFrame) {
         }
     }
     EXPECT_EQ(box.pixelColor(150, 262), QColor(Qt::black));  // its last row inside the frame
+}
+
+// What a window holds once started, as text: each control with its place, whether it is
+// hidden, its font and what it lists, the stops Tab walks, and the timer and player settings.
+QStringList startedState(Form1& window) {
+    QStringList state;
+    for (const char* name : kControlNames) {
+        const auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+        if (!control) {
+            state.append(QStringLiteral("%1 missing").arg(QLatin1String(name)));
+            continue;
+        }
+        const QRect place = control->geometry();
+        state.append(QStringLiteral("%1 %2,%3 %4x%5 %6 %7")
+                         .arg(QLatin1String(name))
+                         .arg(place.x())
+                         .arg(place.y())
+                         .arg(place.width())
+                         .arg(place.height())
+                         .arg(control->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"),
+                              control->font().families().value(0)));
+    }
+    for (FilterBox* box : {window.Combo1, window.Combo2}) {
+        state.append(box->objectName() + QLatin1Char(' ') + box->text() + QLatin1String(" [") +
+                     entriesOf(*box) + QLatin1Char(']'));
+    }
+    for (FileList* files : {window.File1, window.File2}) {
+        state.append(files->objectName() + QLatin1Char(' ') + files->pattern() + QLatin1Char(' ') +
+                     files->fileNames().join(QLatin1Char(',')));
+    }
+    QWidget* stop = window.Command1;
+    do {
+        if ((stop->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            QWidget* owner = stop;
+            while (owner && owner->objectName().isEmpty()) {
+                owner = owner->parentWidget();
+            }
+            state.append(QStringLiteral("tab %1 %2")
+                             .arg(owner ? owner->objectName() : QString(),
+                                  QLatin1String(stop->metaObject()->className())));
+        }
+        stop = stop->nextInFocusChain();
+    } while (stop != window.Command1);
+    state.append(QStringLiteral("timer %1 %2 notify %3 minimum %4x%5")
+                     .arg(window.Timer1->interval())
+                     .arg(window.Timer1->enabled())
+                     .arg(window.MMControl1->notifyInterval())
+                     .arg(window.minimumWidth())
+                     .arg(window.minimumHeight()));
+    return state;
+}
+
+TEST(WindowStartUp, AWindowThatBuildsItsPanelAfterItsFirstPaintEndsAsOneBuiltWhole) {
+    test::InTempFolder here;
+    for (const char* name : {"a.wav", "b.avi", "c.jpg", "d.bmp", "e.txt"}) {
+        ASSERT_TRUE(test::writeFile(here.folder().file(name)));
+    }
+    Form1 whole(AudioOutput::Silent);
+    const QStringList expected = startedState(whole);
+
+    Form1 window(AudioOutput::Silent, Form1::PanelBuild::AfterFirstPaint);
+    // Until its first paint the window holds the button alone.
+    EXPECT_FALSE(window.panelBuilt());
+    EXPECT_EQ(window.findChildren<QWidget*>().size(), 1);
+    EXPECT_EQ(window.findChild<QWidget*>(), window.Command1);
+    EXPECT_EQ(window.Command1->text(), QStringLiteral("CLICK HERE"));
+    EXPECT_EQ(window.Timer1, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.panelBuilt(); }, 5000));
+    EXPECT_EQ(startedState(window), expected);
+    EXPECT_EQ(QApplication::focusWidget(), window.Command1);
+    EXPECT_EQ(window.effectNo, kIdle);
+}
+
+TEST(WindowStartUp, APressBeforeThePanelIsBuiltBuildsItAndOpensIt) {
+    test::InTempFolder here;
+    ASSERT_EQ(samples::writeChimeWav(here.folder().file("kiken.wav"), 0.3), "");
+    Form1 window(AudioOutput::Silent, Form1::PanelBuild::AfterFirstPaint);
+    ASSERT_FALSE(window.panelBuilt());
+    window.Command1->click();
+    ASSERT_TRUE(window.panelBuilt());
+    EXPECT_EQ(window.effectNo, 2);
+    EXPECT_EQ(window.frameNo, 0);
+    for (QWidget* control : {static_cast<QWidget*>(window.imggirl), static_cast<QWidget*>(window.Picture1),
+                             static_cast<QWidget*>(window.File1), static_cast<QWidget*>(window.VScroll1)}) {
+        EXPECT_FALSE(control->isHidden()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(window.Combo1->text(), QStringLiteral("*.wav;*.avi;*.mpg;*.mov;*.asf;*.mid"));
+    EXPECT_EQ(window.File1->fileNames(), QStringList{QStringLiteral("kiken.wav")});
+    EXPECT_NE(window.MMControl1->engineState(), EngineState::Closed);
+    EXPECT_TRUE(window.Timer1->enabled());
+    // The roll the press started runs to its end.
+    int ticks = 0;
+    while (window.effectNo != kIdle && ticks < 100) {
+        window.Timer1_Timer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 50);
 }
 
 TEST(PanelToggle, OpensAndClosesInTheOrdersOfBothColumns) {
