@@ -14,6 +14,38 @@ Surface::Surface(int width, int height, int stride, Pixel fill)
       pixels_(std::size_t(stride_) * std::size_t(height_), fill),
       changed_{0, 0, width_, height_} {}
 
+namespace {
+
+// The smallest rectangle holding a (which may be empty, and then holds nothing) and b (which
+// is not). Both lie within the surface, so their ends fit in an int.
+SurfaceArea united(const SurfaceArea& a, const SurfaceArea& b) {
+    if (a.isEmpty()) {
+        return b;
+    }
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.width, b.x + b.width);
+    const int bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+SurfaceArea intersected(const SurfaceArea& a, const SurfaceArea& b) {
+    const long long left = std::max(a.x, b.x);
+    const long long top = std::max(a.y, b.y);
+    const long long right = std::min((long long)a.x + a.width, (long long)b.x + b.width);
+    const long long bottom = std::min((long long)a.y + a.height, (long long)b.y + b.height);
+    if (a.isEmpty() || b.isEmpty() || left >= right || top >= bottom) {
+        return {};
+    }
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+bool holds(const SurfaceArea& outer, const SurfaceArea& inner) {
+    return inner.isEmpty() || intersected(outer, inner) == inner;
+}
+
+}  // namespace
+
 void Surface::noteChanged(int x, int y, int width, int height) {
     const long long left = std::max(x, 0);
     const long long top = std::max(y, 0);
@@ -22,15 +54,9 @@ void Surface::noteChanged(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0 || left >= right || top >= bottom) {
         return;
     }
-    if (changed_.isEmpty()) {
-        changed_ = {int(left), int(top), int(right - left), int(bottom - top)};
-        return;
-    }
-    const long long unionLeft = std::min<long long>(left, changed_.x);
-    const long long unionTop = std::min<long long>(top, changed_.y);
-    const long long unionRight = std::max<long long>(right, (long long)changed_.x + changed_.width);
-    const long long unionBottom = std::max<long long>(bottom, (long long)changed_.y + changed_.height);
-    changed_ = {int(unionLeft), int(unionTop), int(unionRight - unionLeft), int(unionBottom - unionTop)};
+    const SurfaceArea written{int(left), int(top), int(right - left), int(bottom - top)};
+    changed_ = united(changed_, written);
+    touched_ = united(touched_, written);
 }
 
 SurfaceArea Surface::takeChangedArea() {
@@ -40,12 +66,7 @@ SurfaceArea Surface::takeChangedArea() {
 }
 
 void Surface::fill(Pixel value) {
-    if (stride_ != width_) {
-        fillRect(0, 0, width_, height_, value);  // the padding past each row stays as it is
-        return;
-    }
-    std::fill(pixels_.begin(), pixels_.end(), value);
-    noteChanged(0, 0, width_, height_);
+    fillRect(0, 0, width_, height_, value);  // the padding past each row stays as it is
 }
 
 void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
@@ -56,15 +77,28 @@ void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
     if (width <= 0 || height <= 0 || left >= right || top >= bottom) {
         return;
     }
-    // One row is filled pixel by pixel and copied to the others: the library's copy is many
-    // times faster than a loop of single stores, and the stage is cleared on every tick.
-    Pixel* first = row(top) + left;
-    const std::size_t count = std::size_t(right - left);
-    std::fill(first, first + count, value);
-    for (int row_index = top + 1; row_index < bottom; ++row_index) {
-        std::memcpy(row(row_index) + left, first, count * sizeof(Pixel));
+    const SurfaceArea whole{left, top, int(right - left), int(bottom - top)};
+    const bool known = value == plainValue_ && holds(plain_, whole);
+    // Inside the last fill's rectangle only what was written since needs the value again.
+    const SurfaceArea area = known ? intersected(whole, touched_) : whole;
+    if (!area.isEmpty()) {
+        // One row is filled pixel by pixel and copied to the others: the library's copy is
+        // many times faster than a loop of single stores.
+        Pixel* first = row(area.y) + area.x;
+        const std::size_t count = std::size_t(area.width);
+        std::fill(first, first + count, value);
+        for (int row_index = area.y + 1; row_index < area.y + area.height; ++row_index) {
+            std::memcpy(row(row_index) + area.x, first, count * sizeof(Pixel));
+        }
+        noteChanged(area.x, area.y, area.width, area.height);
     }
-    noteChanged(left, top, int(right - left), int(bottom - top));
+    if (!known) {
+        plain_ = whole;
+        plainValue_ = value;
+        touched_ = {};
+    } else if (holds(whole, touched_)) {
+        touched_ = {};
+    }
 }
 
 bool operator==(const Surface& a, const Surface& b) {

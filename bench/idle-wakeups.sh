@@ -47,9 +47,11 @@ done
 sleep "$settle"
 
 wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"; }
-# utime + stime of every thread, in clock ticks.
-cputicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
+# Time on a core of every thread, in nanoseconds, from the scheduler's own count: the
+# clock-tick counts of /proc/PID/stat are sampled, and a program that runs a fraction of a
+# millisecond 60 times a second falls between their samples.
+cputicks() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f\n", sum }'; }
+hz=1000000000
 
 w0=$(wakeups "$pid"); c0=$(cputicks "$pid"); x0=0
 [ -n "$xserver" ] && x0=$(cputicks "$xserver")

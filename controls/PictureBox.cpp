@@ -83,8 +83,13 @@ void PictureBox::refresh() {
         return;
     }
     // Of what was written, only the pixels that differ from those on the screen go to it.
+    // What the image window shows is put at once below, so the screen's copy takes it while
+    // the rows are compared, and need not be read a second time.
+    const bool putNow = !showingVideo() && imageWindowShown();
+    const bool copyKept =
+        refreshSkips_ == RefreshSkips::UnchangedPixels && painted_.size() == imageView_.size();
     if (refreshSkips_ == RefreshSkips::UnchangedPixels) {
-        area = unpaintedWithin(area);
+        area = unpaintedWithin(area, putNow ? innerRect().translated(-kBorder, -kBorder) : QRect());
         if (area.isEmpty()) {
             return;
         }
@@ -99,9 +104,11 @@ void PictureBox::refresh() {
         }
         return;
     }
-    if (imageWindowShown()) {
+    if (putNow) {
         putImage(area);
-        notePainted(shown);
+        if (!copyKept) {
+            notePainted(shown);
+        }
         // Under the children the image is drawn by the widget, with them over it.
         const QRegion under = childrenArea() & shown;
         if (!under.isEmpty()) {
@@ -166,18 +173,19 @@ void PictureBox::setRefreshSkips(RefreshSkips skips) {
     painted_ = QImage();
 }
 
-QRect PictureBox::unpaintedWithin(const QRect& area) const {
+QRect PictureBox::unpaintedWithin(const QRect& area, const QRect& take) {
     if (painted_.size() != imageView_.size()) {
         return area;
     }
     const std::size_t bytes = std::size_t(area.width()) * sizeof(QRgb);
+    const QRect taken = area & take;
     int top = -1;
     int bottom = -1;
     int left = area.right() + 1;
     int right = area.left() - 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* now = reinterpret_cast<const QRgb*>(imageView_.constScanLine(y));
-        const auto* shown = reinterpret_cast<const QRgb*>(painted_.constScanLine(y));
+        auto* shown = reinterpret_cast<QRgb*>(painted_.scanLine(y));
         if (std::memcmp(now + area.left(), shown + area.left(), bytes) == 0) {
             continue;
         }
@@ -194,6 +202,9 @@ QRect PictureBox::unpaintedWithin(const QRect& area) const {
             --x;
         }
         right = std::max(right, x);
+        if (y >= taken.top() && y <= taken.bottom()) {
+            std::memcpy(shown + taken.left(), now + taken.left(), std::size_t(taken.width()) * sizeof(QRgb));
+        }
     }
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }

@@ -93,8 +93,10 @@ protected:
 
 private:
     // The smallest rectangle within area (image coordinates) holding every pixel that
-    // differs from what was last painted; empty when none does.
-    QRect unpaintedWithin(const QRect& area) const;
+    // differs from what was last painted; empty when none does. The rows that differ are
+    // taken into the copy of what was painted as they are compared, within take (image
+    // coordinates): for a caller that puts them on the screen at once.
+    QRect unpaintedWithin(const QRect& area, const QRect& take = QRect());
     void notePainted(const QRegion& region);
     // Where the video frame is drawn: scaled to fit the inner area, aspect kept, centred.
     QRect videoTarget() const;

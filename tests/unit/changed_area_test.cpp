@@ -1,6 +1,8 @@
 // A surface keeps the rectangle written since the last look, so that a refresh shows only
-// what changed: the roll's ticks change the stage and nothing else.
+// what changed: the roll's ticks change the rows of the stage it draws and nothing else.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "animation/Driver.h"
 #include "animation/Raster.h"
@@ -26,6 +28,8 @@ TEST(ChangedArea, GrowsWithEveryWriteAndEmptiesWhenTaken) {
     expectArea(target.takeChangedArea(), area(0, 0, 0, 0), "taken twice");
 
     const Surface source(140, 52, pixelFromRgb(1, 2, 3));
+    target.fill(pixelFromRgb(9, 9, 9));
+    expectArea(target.takeChangedArea(), area(0, 0, 317, 261), "grey fill");
     struct Case {
         const char* what;
         void (*write)(Surface&, const Surface&);
@@ -33,6 +37,35 @@ TEST(ChangedArea, GrowsWithEveryWriteAndEmptiesWhenTaken) {
     };
     const Case cases[] = {
         {"stage clear", [](Surface& t, const Surface&) { clearStage(t); }, area(0, 0, 280, 150)},
+        // A fill with the value of the last fill, inside its rectangle, writes only around
+        // what was written since.
+        {"stage clear of a cleared stage", [](Surface& t, const Surface&) { clearStage(t); },
+         area(0, 0, 0, 0)},
+        {"stage clear over one pixel",
+         [](Surface& t, const Surface&) {
+             t.setPixel(279, 149, pixelFromRgb(255, 255, 255));
+             clearStage(t);
+         },
+         area(279, 149, 1, 1)},
+        {"stage clear over three pixels",
+         [](Surface& t, const Surface&) {
+             t.setPixel(0, 1, pixelFromRgb(255, 255, 255));
+             t.setPixel(140, 1, pixelFromRgb(255, 255, 255));
+             t.setPixel(7, 100, pixelFromRgb(0, 0, 1));
+             clearStage(t);
+         },
+         area(0, 1, 141, 100)},
+        {"stage clear over a pixel outside the stage",
+         [](Surface& t, const Surface&) {
+             t.setPixel(300, 200, pixelFromRgb(255, 255, 255));
+             t.setPixel(10, 10, pixelFromRgb(255, 255, 255));
+             clearStage(t);
+         },
+         area(10, 10, 291, 191)},
+        {"the stage clear after it still clears the part of that inside the stage",
+         [](Surface& t, const Surface&) { clearStage(t); }, area(10, 10, 270, 140)},
+        {"a fill of the stage's rows past the stage",
+         [](Surface& t, const Surface&) { t.fillRect(0, 0, 317, 150, kBlack); }, area(0, 0, 317, 150)},
         {"block copy inside", [](Surface& t, const Surface& s) { blockCopy(t, 90, 99, 140, 1, s, 0, 49); },
          area(90, 99, 140, 1)},
         {"block copy clipped at the top left",
@@ -57,11 +90,36 @@ TEST(ChangedArea, GrowsWithEveryWriteAndEmptiesWhenTaken) {
 
     // Two writes: the smallest rectangle holding both.
     blockCopy(target, 10, 20, 5, 5, source, 0, 0);
-    target.fillRect(100, 2, 3, 4, kBlack);
+    target.fillRect(100, 2, 3, 4, pixelFromRgb(255, 255, 255));
     expectArea(target.takeChangedArea(), area(10, 2, 93, 23), "two writes");
 }
 
-TEST(ChangedArea, EveryRollTickChangesTheStageOnly) {
+// The rectangle around every pixel that differs between two surfaces of one size.
+SurfaceArea differing(const Surface& a, const Surface& b) {
+    int left = a.width();
+    int top = a.height();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? area(0, 0, 0, 0) : area(left, top, right - left + 1, bottom - top + 1);
+}
+
+bool holds(const SurfaceArea& outer, const SurfaceArea& inner) {
+    return inner.width == 0 ||
+           (inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+            inner.y + inner.height <= outer.y + outer.height);
+}
+
+TEST(ChangedArea, EveryRollTickNotesWhatItChangesWithinTheTitlesPlace) {
     const Surface& source = titleBitmap();
     Surface target(317, 261);
     target.takeChangedArea();
@@ -71,8 +129,21 @@ TEST(ChangedArea, EveryRollTickChangesTheStageOnly) {
     FixedPanel panel;
     SeededRandom random(1);
     for (int frame = 0; frame < 50; ++frame) {
+        SCOPED_TRACE(frame);
+        const Surface before = target;
         ASSERT_EQ(tick(state, source, target, panel, random), TickResult::Drew);
-        expectArea(target.takeChangedArea(), area(0, 0, 280, 150), "roll frame");
+        const SurfaceArea changed = target.takeChangedArea();
+        // Every pixel the tick changed is in the area. The first clear writes the whole
+        // stage, as the surface knows nothing of what a new surface holds; from then on the
+        // area is within the rows the roll draws (0 to 99) and the columns of the title's
+        // place: the black around them is not written again.
+        EXPECT_TRUE(holds(changed, differing(before, target)));
+        if (frame == 0) {
+            expectArea(changed, area(0, 0, 280, 150), "first roll frame");
+        } else {
+            EXPECT_TRUE(holds(area(90, 0, 140, 100), changed));
+            EXPECT_GT(changed.width, 0);
+        }
     }
     // Idle ticks write nothing.
     ASSERT_EQ(tick(state, source, target, panel, random), TickResult::Idle);

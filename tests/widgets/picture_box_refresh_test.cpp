@@ -58,12 +58,22 @@ struct BoxFixture : ::testing::Test {
 
 TEST_F(BoxFixture, ARefreshRepaintsOnlyTheWrittenPartOfTheImage) {
     // The stage of the display area, 280 x 150 from the inner top left.
-    box->image()->fillRect(0, 0, 280, 150, kBlack);
+    const Pixel blue = pixelFromRgb(0, 0, 255);
+    box->image()->fillRect(0, 0, 280, 150, blue);
     box->refresh();
     EXPECT_EQ(nextPaint(), QRegion(2, 2, 280, 150));
+    // The same fill again writes nothing, and a pixel written into it and filled over is
+    // all that is drawn again.
+    box->image()->fillRect(0, 0, 280, 150, blue);
+    box->refresh();
+    box->image()->setPixel(20, 30, kBlack);
+    box->image()->fillRect(0, 0, 280, 150, blue);
+    box->refresh();
+    EXPECT_EQ(nextPaint(), QRegion(22, 32, 1, 1));
+    EXPECT_EQ(box->image()->pixel(20, 30), blue);
 
     // Writes past the image are clipped to the inner area.
-    box->image()->fillRect(300, 250, 100, 100, kBlack);
+    box->image()->fillRect(300, 250, 100, 100, blue);
     box->refresh();
     EXPECT_EQ(nextPaint(), QRegion(302, 252, 17, 11));
 
