@@ -1,11 +1,15 @@
 #include "controls/ImagePut.h"
 
 #include <QtGui/qguiapplication_platform.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -13,10 +17,25 @@ namespace velmira {
 
 namespace {
 
+// A copy of the pixels put into one window, in memory the display server reads itself: the
+// pixels of a put are copied into it at their places in the image, and the request names
+// the rectangle. The server may read it after a later put has copied newer pixels in; those
+// are the pixels that later put shows anyway, at the same places, so the screen still ends
+// on the last image.
+struct Mirror {
+    xcb_window_t window = 0;
+    xcb_shm_seg_t segment = 0;
+    std::uint8_t* memory = nullptr;
+    std::size_t bytes = 0;
+};
+
 struct Display {
     xcb_connection_t* connection = nullptr;
     std::size_t requestBytes = 0;
     bool usable = false;
+    // Whether the server takes pixels from shared memory; false again once it refuses.
+    bool shared = false;
+    std::vector<Mirror> mirrors;
     // A graphics context made on the window last drawn into, so it matches that window's
     // screen and depth whichever screen it is on.
     xcb_window_t window = 0;
@@ -72,9 +91,79 @@ Display& display() {
         // In 4-byte units; room is left for the request's own header.
         found.requestBytes = std::size_t(xcb_get_maximum_request_length(connection)) * 4 - 64;
         found.usable = true;
+        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
+        found.shared = shm && shm->present;
         return found;
     }();
     return opened;
+}
+
+// The window's mirror, made to hold bytes; null when shared memory cannot be had, and the
+// display then takes its pixels in the requests from then on.
+Mirror* mirrorFor(Display& shown, xcb_window_t window, std::size_t bytes) {
+    auto found = std::find_if(shown.mirrors.begin(), shown.mirrors.end(),
+                              [window](const Mirror& mirror) { return mirror.window == window; });
+    if (found != shown.mirrors.end() && found->bytes >= bytes) {
+        return &*found;
+    }
+    // A window that has gone leaves its mirror behind: a few are kept, the oldest go.
+    if (found == shown.mirrors.end() && shown.mirrors.size() >= 4) {
+        found = shown.mirrors.begin();
+    }
+    if (found != shown.mirrors.end()) {
+        xcb_shm_detach(shown.connection, found->segment);
+        shmdt(found->memory);
+        shown.mirrors.erase(found);
+    }
+    // Readable and writable by this user alone; the server attaches it to read only.
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* memory = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        if (id >= 0) {
+            shmctl(id, IPC_RMID, nullptr);
+        }
+        shown.shared = false;
+        return nullptr;
+    }
+    Mirror made;
+    made.window = window;
+    made.segment = xcb_generate_id(shown.connection);
+    made.memory = static_cast<std::uint8_t*>(memory);
+    made.bytes = bytes;
+    // Once the server holds it, the segment goes when the last of the two lets it go, also
+    // when the program ends without a word.
+    xcb_generic_error_t* refused =
+        xcb_request_check(shown.connection, xcb_shm_attach_checked(shown.connection, made.segment, id, 1));
+    shmctl(id, IPC_RMID, nullptr);
+    if (refused) {
+        std::free(refused);
+        shmdt(memory);
+        shown.shared = false;
+        return nullptr;
+    }
+    shown.mirrors.push_back(made);
+    return &shown.mirrors.back();
+}
+
+// Puts part of image through the window's mirror; false when there is none to be had.
+bool putShared(Display& shown, xcb_window_t window, const QImage& image, const QRect& part,
+               const QPoint& to) {
+    const std::size_t bytesPerLine = std::size_t(image.bytesPerLine());
+    Mirror* mirror = mirrorFor(shown, window, bytesPerLine * std::size_t(image.height()));
+    if (!mirror) {
+        return false;
+    }
+    const std::size_t rowBytes = std::size_t(part.width()) * 4;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const std::size_t offset = bytesPerLine * std::size_t(y) + std::size_t(part.left()) * 4;
+        std::memcpy(mirror->memory + offset, image.constScanLine(y) + std::ptrdiff_t(part.left()) * 4,
+                    rowBytes);
+    }
+    xcb_shm_put_image(shown.connection, window, shown.gc, std::uint16_t(bytesPerLine / 4),
+                      std::uint16_t(image.height()), std::uint16_t(part.left()), std::uint16_t(part.top()),
+                      std::uint16_t(part.width()), std::uint16_t(part.height()), std::int16_t(to.x()),
+                      std::int16_t(to.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, mirror->segment, 0);
+    return true;
 }
 
 }  // namespace
@@ -100,6 +189,11 @@ bool ImagePut::put(quintptr window, const QImage& image, const QRect& area, cons
         shown.gc = xcb_generate_id(shown.connection);
         xcb_create_gc(shown.connection, shown.gc, shown.window, 0, nullptr);
     }
+    const QPoint to = at + part.topLeft() - area.topLeft();
+    if (shown.shared && putShared(shown, xcb_window_t(window), image, part, to)) {
+        xcb_flush(shown.connection);
+        return true;
+    }
     const std::size_t rowBytes = std::size_t(part.width()) * 4;
     const int bandRows = int(std::max<std::size_t>(1, shown.requestBytes / rowBytes));
     // Whole rows of the image lie one after another; a narrower part is gathered first.
@@ -117,9 +211,8 @@ bool ImagePut::put(quintptr window, const QImage& image, const QRect& area, cons
             bytes = gathered.data();
         }
         xcb_put_image(shown.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(window), shown.gc,
-                      std::uint16_t(part.width()), std::uint16_t(rows),
-                      std::int16_t(at.x() + part.left() - area.left()),
-                      std::int16_t(at.y() + top - area.top()), 0, 24,
+                      std::uint16_t(part.width()), std::uint16_t(rows), std::int16_t(to.x()),
+                      std::int16_t(to.y() + top - part.top()), 0, 24,
                       std::uint32_t(rowBytes * std::size_t(rows)), bytes);
     }
     xcb_flush(shown.connection);

@@ -110,7 +110,7 @@ void PictureBox::refresh() {
             notePainted(shown);
         }
         // Under the children the image is drawn by the widget, with them over it.
-        const QRegion under = childrenArea() & shown;
+        const QRegion under = childrenArea(shown);
         if (!under.isEmpty()) {
             update(under);
         }
@@ -331,12 +331,16 @@ void PictureBox::placeVideoWindow() {
     videoWindow_->place(videoTarget(), uncoveredInner());
 }
 
-QRegion PictureBox::childrenArea() const {
+QRegion PictureBox::childrenArea(const QRect& within) const {
     QRegion covered;
     for (QObject* object : children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (child && !child->isWindow() && child->isVisibleTo(this)) {
-            covered += child->geometry();
+            // Most refreshes touch no child: the region is built only from what they touch.
+            const QRect part = within.isNull() ? child->geometry() : child->geometry() & within;
+            if (!part.isEmpty()) {
+                covered += part;
+            }
         }
     }
     return covered;

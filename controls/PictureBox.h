@@ -108,9 +108,10 @@ private:
     void placeImageWindow();
     void hideImageWindow();
     void putImage(const QRect& area);
-    // The inner area that shows, less the visible children; and what those children cover.
+    // The inner area that shows, less the visible children; and what those children cover,
+    // all of it or within a rectangle.
     QRegion uncoveredInner() const;
-    QRegion childrenArea() const;
+    QRegion childrenArea(const QRect& within = QRect()) const;
     // Children's moves count once a native window lies among them.
     void watchChildren();
 
