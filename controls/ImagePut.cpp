@@ -117,11 +117,14 @@ Mirror* mirrorFor(Display& shown, xcb_window_t window, std::size_t bytes) {
     }
     // Readable and writable by this user alone; the server attaches it to read only.
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    void* memory = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
-    if (memory == reinterpret_cast<void*>(-1)) {
-        if (id >= 0) {
-            shmctl(id, IPC_RMID, nullptr);
-        }
+    if (id < 0) {
+        shown.shared = false;
+        return nullptr;
+    }
+    // shmat answers (void*)-1 when it fails.
+    void* memory = shmat(id, nullptr, 0);
+    if (reinterpret_cast<std::intptr_t>(memory) == -1) {
+        shmctl(id, IPC_RMID, nullptr);
         shown.shared = false;
         return nullptr;
     }
