@@ -120,9 +120,9 @@ Form1::Form1(AudioOutput audio, PanelBuild build, StartUpWatch watch, QWidget* p
 Form1::~Form1() = default;
 
 bool Form1::event(QEvent* event) {
-    if (event->type() == QEvent::Paint && !panelBuilt_ && build_ == PanelBuild::AfterFirstPaint) {
-        // Once: the build below leaves nothing to do for later paints.
-        build_ = PanelBuild::WithTheWindow;
+    if (event->type() == QEvent::Paint && build_ == PanelBuild::AfterFirstPaint && !panelBuilt_ &&
+        !panelAwaited_) {
+        panelAwaited_ = true;
         QTimer::singleShot(0, this, &Form1::buildPanel);
     }
     return QWidget::event(event);

@@ -112,9 +112,10 @@ private:
     void connectHandlers();
 
     AudioOutput audio_;
-    PanelBuild build_;
+    const PanelBuild build_;
     StartUpWatch watch_;
     bool panelBuilt_ = false;
+    bool panelAwaited_ = false;  // the build after the first paint is on its way
 
     SeededRandom clockRandom_;
     RandomSource* random_ = &clockRandom_;

@@ -47,18 +47,32 @@ done
 sleep "$settle"
 
 wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"; }
-# Time on a core of every thread, in nanoseconds, from the scheduler's own count: the
+# Time on a core of each thread, in nanoseconds, from the scheduler's own count: the
 # clock-tick counts of /proc/PID/stat are sampled, and a program that runs a fraction of a
-# millisecond 60 times a second falls between their samples.
-cputicks() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f\n", sum }'; }
+# millisecond 60 times a second falls between their samples. A line a thread: id and time.
+threadtimes() {
+  for task in /proc/"$1"/task/*; do
+    read -r ran _ < "$task/schedstat" 2>/dev/null && echo "${task##*/} $ran"
+  done
+}
+# What the threads ran between two readings: a thread started between them counts whole, a
+# thread that ended between them is not seen in the second (its last moments are lost, and
+# the figure is never below zero).
+ranbetween() {
+  awk 'NR == FNR { before[$1] = $2; next } { sum += $2 - ($1 in before ? before[$1] : 0) }
+       END { printf "%.0f\n", sum }' <(echo "$1") <(echo "$2")
+}
 hz=1000000000
 
-w0=$(wakeups "$pid"); c0=$(cputicks "$pid"); x0=0
-[ -n "$xserver" ] && x0=$(cputicks "$xserver")
+w0=$(wakeups "$pid"); p0=$(threadtimes "$pid"); x0=""
+[ -n "$xserver" ] && x0=$(threadtimes "$xserver")
 sleep "$seconds"
-w1=$(wakeups "$pid"); c1=$(cputicks "$pid"); x1=0
-[ -n "$xserver" ] && x1=$(cputicks "$xserver")
+w1=$(wakeups "$pid"); p1=$(threadtimes "$pid"); x1=""
+[ -n "$xserver" ] && x1=$(threadtimes "$xserver")
+c=$(ranbetween "$p0" "$p1")
+x=0
+[ -n "$xserver" ] && x=$(ranbetween "$x0" "$x1")
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-awk -v w=$((w1 - w0)) -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v s="$seconds" -v hz="$hz" \
+awk -v w=$((w1 - w0)) -v c="$c" -v x="$x" -v s="$seconds" -v hz="$hz" \
   'BEGIN { printf "%.1f wakeups/s  %.2f %% program  %.2f %% X server\n", w / s, 100 * c / hz / s, 100 * x / hz / s }'
