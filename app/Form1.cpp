@@ -1,12 +1,11 @@
 #include "app/Form1.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QGuiApplication>
-#include <QTimer>
 #include <utility>
 
 #include "animation/Raster.h"
+#include "app/AfterFirstPaint.h"
 #include "app/Browser.h"
 #include "app/Fonts.h"
 #include "base/FileNames.h"
@@ -102,7 +101,7 @@ Form1::Form1(AudioOutput audio, const StartUpWatch& watch, QWidget* parent)
     : Form1(audio, PanelBuild::WithTheWindow, watch, parent) {}
 
 Form1::Form1(AudioOutput audio, PanelBuild build, StartUpWatch watch, QWidget* parent)
-    : QWidget(parent), audio_(audio), build_(build), watch_(std::move(watch)) {
+    : QWidget(parent), audio_(audio), watch_(std::move(watch)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmira"));
     QPalette colors = palette();
@@ -112,21 +111,14 @@ Form1::Form1(AudioOutput audio, PanelBuild build, StartUpWatch watch, QWidget* p
     resize(twipsToPixels(5685), twipsToPixels(10875));
 
     createButton();
-    if (build_ == PanelBuild::WithTheWindow) {
+    if (build == PanelBuild::WithTheWindow) {
         buildPanel();
+    } else {
+        new AfterFirstPaint(this, [this] { buildPanel(); });
     }
 }
 
 Form1::~Form1() = default;
-
-bool Form1::event(QEvent* event) {
-    if (event->type() == QEvent::Paint && build_ == PanelBuild::AfterFirstPaint && !panelBuilt_ &&
-        !panelAwaited_) {
-        panelAwaited_ = true;
-        QTimer::singleShot(0, this, &Form1::buildPanel);
-    }
-    return QWidget::event(event);
-}
 
 void Form1::buildPanel() {
     if (panelBuilt_) {

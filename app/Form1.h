@@ -96,9 +96,6 @@ public:
     // Tests feed their own random values.
     void setRandomSource(RandomSource* source);
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     Form1(AudioOutput audio, PanelBuild build, StartUpWatch watch, QWidget* parent);
     // The sixteen controls the button shows and hides, in the order it shows them, and in
@@ -112,10 +109,8 @@ private:
     void connectHandlers();
 
     AudioOutput audio_;
-    const PanelBuild build_;
     StartUpWatch watch_;
     bool panelBuilt_ = false;
-    bool panelAwaited_ = false;  // the build after the first paint is on its way
 
     SeededRandom clockRandom_;
     RandomSource* random_ = &clockRandom_;

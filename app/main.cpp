@@ -1,39 +1,13 @@
 #include <QApplication>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
 #include <QTimer>
-#include <functional>
 #include <thread>
-#include <utility>
 
+#include "app/AfterFirstPaint.h"
 #include "app/Form1.h"
 #include "media/EngineFactory.h"
-
-namespace {
-
-// Runs its work once, at the turn of the event loop after the watched window's first paint.
-class AfterFirstPaint final : public QObject {
-public:
-    AfterFirstPaint(QWidget* window, std::function<void()> work) : work_(std::move(work)) {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && work_) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, std::exchange(work_, nullptr));
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> work_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -51,7 +25,7 @@ int main(int argc, char** argv) {
         velmira::Form1 window(velmira::AudioOutput::Automatic, velmira::Form1::PanelBuild::AfterFirstPaint);
         // Looking the icon up in the icon theme takes longer than building the window: the
         // window shows first, and its icon follows.
-        AfterFirstPaint icon(
+        velmira::AfterFirstPaint icon(
             &window, [] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velmira"))); });
         window.show();
         // GStreamer starts once the window is on the screen, beside the user's first look at

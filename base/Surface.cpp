@@ -16,8 +16,10 @@ Surface::Surface(int width, int height, int stride, Pixel fill)
 
 namespace {
 
+// The rectangles below all lie within the surface, so their ends fit in an int.
+
 // The smallest rectangle holding a (which may be empty, and then holds nothing) and b (which
-// is not). Both lie within the surface, so their ends fit in an int.
+// is not).
 SurfaceArea united(const SurfaceArea& a, const SurfaceArea& b) {
     if (a.isEmpty()) {
         return b;
@@ -30,14 +32,14 @@ SurfaceArea united(const SurfaceArea& a, const SurfaceArea& b) {
 }
 
 SurfaceArea intersected(const SurfaceArea& a, const SurfaceArea& b) {
-    const long long left = std::max(a.x, b.x);
-    const long long top = std::max(a.y, b.y);
-    const long long right = std::min((long long)a.x + a.width, (long long)b.x + b.width);
-    const long long bottom = std::min((long long)a.y + a.height, (long long)b.y + b.height);
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width);
+    const int bottom = std::min(a.y + a.height, b.y + b.height);
     if (a.isEmpty() || b.isEmpty() || left >= right || top >= bottom) {
         return {};
     }
-    return {int(left), int(top), int(right - left), int(bottom - top)};
+    return {left, top, right - left, bottom - top};
 }
 
 bool holds(const SurfaceArea& outer, const SurfaceArea& inner) {
