@@ -58,6 +58,20 @@ pid_t start(const std::vector<std::string>& command) {
     return pid;
 }
 
+// Ends a launched program: asked first, then killed if it has not gone within two seconds
+// (a program that takes the request in the middle of its start-up may never act on it).
+void end(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int waited = 0; waited < 200; ++waited) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 Launch measure(xcb_connection_t* connection, std::uint8_t damageEvent,
                const std::vector<std::string>& command) {
     Launch launch;
@@ -100,8 +114,7 @@ Launch measure(xcb_connection_t* connection, std::uint8_t damageEvent,
             }
         }
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    end(pid);
     for (xcb_damage_damage_t damage : damages) {
         xcb_damage_destroy(connection, damage);
     }
