@@ -16,6 +16,9 @@ class Timer : public QObject {
     Q_OBJECT
 public:
     Timer(QObject* parent, int intervalMs);
+    ~Timer() override;
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
     int interval() const { return interval_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
@@ -36,11 +39,19 @@ signals:
 
 private:
     void startOrStop();
+    bool running() const;
+    void deliverTick();
+    static int tickFromMainContext(void* timer);
 
     int interval_;
     bool enabled_ = false;
     bool asleep_ = false;
     quint64 ticks_ = 0;
+    // Where the toolkit's event loop runs on glib's main context, the ticks come from a glib
+    // timeout there: a wake-up then costs the loop's poll and the handler, without the
+    // toolkit's timer bookkeeping and event delivery. Elsewhere they come from the toolkit's
+    // precise timer.
+    unsigned int mainContextSource_ = 0;
     QTimer timer_;
 };
 

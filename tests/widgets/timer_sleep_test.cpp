@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <utility>
 
 #include "animation/AnimationState.h"
 #include "app/Form1.h"
@@ -40,6 +41,30 @@ TEST(TimerSleep, KeepsItsIntervalAndEnabledStateWhileAsleep) {
     QTest::qWait(100);
     EXPECT_EQ(ticks, whenDisabled);
     EXPECT_FALSE(timer.enabled());
+}
+
+// A timer goes with its ticks: one deleted by its own tick handler, or between two ticks,
+// leaves nothing behind that could tick into it.
+TEST(TimerSleep, ATimerDeletedInItsTickOrBetweenTicksTicksNoMore) {
+    auto* inTick = new Timer(nullptr, 1);
+    int inTickTicks = 0;
+    QObject::connect(inTick, &Timer::tick, [&] {
+        ++inTickTicks;
+        delete std::exchange(inTick, nullptr);
+    });
+    inTick->setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inTick == nullptr; }, 5000));
+
+    auto* between = new Timer(nullptr, 1);
+    int betweenTicks = 0;
+    QObject::connect(between, &Timer::tick, [&] { ++betweenTicks; });
+    between->setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return betweenTicks > 0; }, 5000));
+    delete between;
+
+    // Several paces of either timer go by.
+    QTest::qWait(150);
+    EXPECT_EQ(inTickTicks, 1);
 }
 
 TEST(TimerSleep, TheWindowSleepsWhenIdleAndEveryPressRunsTheRoll) {
