@@ -20,9 +20,10 @@ TickResult tick(AnimationState& state, const Surface& source, Surface& target, c
     if (state.effectNo == kIdle) {
         return TickResult::Idle;
     }
-    clearStage(target);
-    if (const EffectEntry* entry = findEffect(state.effectNo)) {
-        FrameContext context{source, target, state, shufflePool, random, panel};
+    const EffectEntry* entry = findEffect(state.effectNo);
+    FrameContext context{source, target, state, shufflePool, random, panel};
+    clearStage(target, entry && entry->rewrites ? entry->rewrites(context) : SurfaceArea{});
+    if (entry) {
         entry->draw(context);
     }
     return TickResult::Drew;

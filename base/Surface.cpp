@@ -46,17 +46,25 @@ bool holds(const SurfaceArea& outer, const SurfaceArea& inner) {
     return inner.isEmpty() || intersected(outer, inner) == inner;
 }
 
+// The part of a rectangle given by any numbers that lies in a width x height surface.
+SurfaceArea clippedTo(int width, int height, int x, int y, int areaWidth, int areaHeight) {
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const long long right = std::min<long long>((long long)x + areaWidth, width);
+    const long long bottom = std::min<long long>((long long)y + areaHeight, height);
+    if (areaWidth <= 0 || areaHeight <= 0 || left >= right || top >= bottom) {
+        return {};
+    }
+    return {left, top, int(right - left), int(bottom - top)};
+}
+
 }  // namespace
 
 void Surface::noteChanged(int x, int y, int width, int height) {
-    const long long left = std::max(x, 0);
-    const long long top = std::max(y, 0);
-    const long long right = std::min<long long>((long long)x + width, width_);
-    const long long bottom = std::min<long long>((long long)y + height, height_);
-    if (width <= 0 || height <= 0 || left >= right || top >= bottom) {
+    const SurfaceArea written = clippedTo(width_, height_, x, y, width, height);
+    if (written.isEmpty()) {
         return;
     }
-    const SurfaceArea written{int(left), int(top), int(right - left), int(bottom - top)};
     changed_ = united(changed_, written);
     touched_ = united(touched_, written);
 }
@@ -72,14 +80,10 @@ void Surface::fill(Pixel value) {
 }
 
 void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
-    const int left = std::max(x, 0);
-    const int top = std::max(y, 0);
-    const long long right = std::min<long long>((long long)x + width, width_);
-    const long long bottom = std::min<long long>((long long)y + height, height_);
-    if (width <= 0 || height <= 0 || left >= right || top >= bottom) {
+    const SurfaceArea whole = clippedTo(width_, height_, x, y, width, height);
+    if (whole.isEmpty()) {
         return;
     }
-    const SurfaceArea whole{left, top, int(right - left), int(bottom - top)};
     const bool known = value == plainValue_ && holds(plain_, whole);
     // Inside the last fill's rectangle only what was written since needs the value again.
     const SurfaceArea area = known ? intersected(whole, touched_) : whole;
@@ -101,6 +105,15 @@ void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
     } else if (holds(whole, touched_)) {
         touched_ = {};
     }
+}
+
+void Surface::fillRect(int x, int y, int width, int height, Pixel value, const SurfaceArea& rewrittenNext) {
+    const SurfaceArea whole = clippedTo(width_, height_, x, y, width, height);
+    const bool known = value == plainValue_ && holds(plain_, whole);
+    if (known && holds(rewrittenNext, intersected(whole, touched_))) {
+        return;
+    }
+    fillRect(x, y, width, height, value);
 }
 
 bool operator==(const Surface& a, const Surface& b) {

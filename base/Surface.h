@@ -63,6 +63,10 @@ public:
 
     void fill(Pixel value);
     void fillRect(int x, int y, int width, int height, Pixel value);
+    // The same fill for a caller that writes every pixel of rewrittenNext next, before
+    // anything reads them: where the fill would only have written pixels there, it writes
+    // nothing, and they keep what they hold until the caller's writes note them.
+    void fillRect(int x, int y, int width, int height, Pixel value, const SurfaceArea& rewrittenNext);
 
     // Adds a rectangle, clipped to the image, to the changed area.
     void noteChanged(int x, int y, int width, int height);

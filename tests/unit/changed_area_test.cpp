@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "animation/Driver.h"
 #include "animation/Raster.h"
@@ -92,6 +93,51 @@ TEST(ChangedArea, GrowsWithEveryWriteAndEmptiesWhenTaken) {
     blockCopy(target, 10, 20, 5, 5, source, 0, 0);
     target.fillRect(100, 2, 3, 4, pixelFromRgb(255, 255, 255));
     expectArea(target.takeChangedArea(), area(10, 2, 93, 23), "two writes");
+}
+
+// A clear before a frame that rewrites an area writes nothing where all it would write lies
+// in that area: those pixels are the frame's to write. Anywhere else it is the usual clear.
+TEST(ChangedArea, AClearBeforeAFrameLeavesWhatTheFrameRewritesToIt) {
+    const Pixel white = pixelFromRgb(255, 255, 255);
+    const SurfaceArea band = area(90, 0, 140, 100);
+    struct Case {
+        const char* what;
+        Pixel lastFill;
+        std::pair<int, int> writes[2];
+        SurfaceArea rewritten;
+        SurfaceArea cleared;  // what the clear writes black and notes
+    };
+    const Case cases[] = {
+        {"writes inside the band", kBlack, {{90, 0}, {229, 99}}, band, area(0, 0, 0, 0)},
+        {"one write just right of the band", kBlack, {{100, 10}, {230, 0}}, band, area(100, 0, 131, 11)},
+        {"one write just below the band", kBlack, {{100, 10}, {100, 100}}, band, area(100, 10, 1, 91)},
+        {"a stage last filled grey",
+         pixelFromRgb(9, 9, 9),
+         {{100, 10}, {101, 10}},
+         band,
+         area(0, 0, 280, 150)},
+        {"a frame that rewrites nothing",
+         kBlack,
+         {{100, 10}, {101, 10}},
+         area(0, 0, 0, 0),
+         area(100, 10, 2, 1)},
+    };
+    for (const Case& c : cases) {
+        Surface target(317, 261);
+        target.fillRect(0, 0, 280, 150, c.lastFill);
+        target.takeChangedArea();
+        for (const auto& [x, y] : c.writes) {
+            target.setPixel(x, y, white);
+        }
+        target.takeChangedArea();
+        clearStage(target, c.rewritten);
+        expectArea(target.takeChangedArea(), c.cleared, c.what);
+        for (const auto& [x, y] : c.writes) {
+            const bool cleared = x >= c.cleared.x && x < c.cleared.x + c.cleared.width && y >= c.cleared.y &&
+                                 y < c.cleared.y + c.cleared.height;
+            EXPECT_EQ(target.pixel(x, y), cleared ? kBlack : white) << c.what << " at " << x << ", " << y;
+        }
+    }
 }
 
 // The rectangle around every pixel that differs between two surfaces of one size.
