@@ -80,24 +80,30 @@ void Surface::fill(Pixel value) {
 }
 
 void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
+    fillRect(x, y, width, height, value, SurfaceArea{});
+}
+
+void Surface::fillRect(int x, int y, int width, int height, Pixel value, const SurfaceArea& rewrittenNext) {
     const SurfaceArea whole = clippedTo(width_, height_, x, y, width, height);
     if (whole.isEmpty()) {
         return;
     }
     const bool known = value == plainValue_ && holds(plain_, whole);
-    // Inside the last fill's rectangle only what was written since needs the value again.
+    // Inside the last fill's rectangle only what was written since needs the value again,
+    // and none of it when the caller writes all of that next.
     const SurfaceArea area = known ? intersected(whole, touched_) : whole;
-    if (!area.isEmpty()) {
-        // One row is filled pixel by pixel and copied to the others: the library's copy is
-        // many times faster than a loop of single stores.
-        Pixel* first = row(area.y) + area.x;
-        const std::size_t count = std::size_t(area.width);
-        std::fill(first, first + count, value);
-        for (int row_index = area.y + 1; row_index < area.y + area.height; ++row_index) {
-            std::memcpy(row(row_index) + area.x, first, count * sizeof(Pixel));
-        }
-        noteChanged(area.x, area.y, area.width, area.height);
+    if (known && holds(rewrittenNext, area)) {
+        return;
     }
+    // One row is filled pixel by pixel and copied to the others: the library's copy is many
+    // times faster than a loop of single stores.
+    Pixel* first = row(area.y) + area.x;
+    const std::size_t count = std::size_t(area.width);
+    std::fill(first, first + count, value);
+    for (int row_index = area.y + 1; row_index < area.y + area.height; ++row_index) {
+        std::memcpy(row(row_index) + area.x, first, count * sizeof(Pixel));
+    }
+    noteChanged(area.x, area.y, area.width, area.height);
     if (!known) {
         plain_ = whole;
         plainValue_ = value;
@@ -105,15 +111,6 @@ void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
     } else if (holds(whole, touched_)) {
         touched_ = {};
     }
-}
-
-void Surface::fillRect(int x, int y, int width, int height, Pixel value, const SurfaceArea& rewrittenNext) {
-    const SurfaceArea whole = clippedTo(width_, height_, x, y, width, height);
-    const bool known = value == plainValue_ && holds(plain_, whole);
-    if (known && holds(rewrittenNext, intersected(whole, touched_))) {
-        return;
-    }
-    fillRect(x, y, width, height, value);
 }
 
 bool operator==(const Surface& a, const Surface& b) {

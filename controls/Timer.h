@@ -17,8 +17,6 @@ class Timer : public QObject {
 public:
     Timer(QObject* parent, int intervalMs);
     ~Timer() override;
-    Timer(const Timer&) = delete;
-    Timer& operator=(const Timer&) = delete;
     int interval() const { return interval_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
