@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "base/Descriptor.h"
 #include "base/FileNames.h"
 #include "base/SystemErrors.h"
 #include "viewer/BitmapDecoder.h"
@@ -20,22 +21,6 @@
 namespace velmira {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 LoadedPicture failed(LoadFailure failure, QSize size = {}) {
     return {QImage(), failure, size};

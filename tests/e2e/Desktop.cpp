@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -324,10 +325,16 @@ void Desktop::doubleClick(int x, int y) {
 std::unique_ptr<Process> Desktop::startProgram(const std::string& binary, const std::string& folder) {
     std::vector<std::string> command{binary};
     std::vector<std::string> env = environment();
+    // The program keeps what it caches in the test's folder, not in the user's own.
+    const std::string cache = folder + "/.cache";
+    std::filesystem::create_directories(cache);
+    env.push_back("XDG_CACHE_HOME=" + cache);
     if (geteuid() == 0) {
         command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", staged(binary)};
-        env.insert(env.end(), {"HOME=" + folder, "XDG_CACHE_HOME=" + folder + "/.cache",
-                               "XDG_RUNTIME_DIR=" + folder + "/.run"});
+        if (::chown(cache.c_str(), 65534, 65534) != 0) {
+            std::cerr << "the cache folder could not be handed to the ordinary user\n";
+        }
+        env.insert(env.end(), {"HOME=" + folder, "XDG_RUNTIME_DIR=" + folder + "/.run"});
         std::filesystem::permissions(
             folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |

@@ -140,9 +140,10 @@ protected:
         std::vector<std::string> environment = desktop.environment();
         environment.insert(environment.end(), bus->environment().begin(), bus->environment().end());
         // No soundfont anywhere: MIDI gets the longest message there is.
-        environment.insert(environment.end(),
-                           {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "XDG_DATA_HOME=" + tools.file("no-data"),
-                            "XDG_DATA_DIRS=" + tools.file("no-data")});
+        environment.insert(
+            environment.end(),
+            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "XDG_DATA_HOME=" + tools.file("no-data"),
+             "XDG_DATA_DIRS=" + tools.file("no-data"), "XDG_CACHE_HOME=" + tools.file("cache")});
         program =
             std::make_unique<Process>(std::vector<std::string>{VELMIRA_BINARY}, folder.path(), environment);
         auto place = desktop.waitForWindow("^Velmira$");

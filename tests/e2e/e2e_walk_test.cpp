@@ -1,6 +1,7 @@
 // The program as a user meets it: the real executable on an X server of its own, driven by
 // real input events and read back from screenshots.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -273,6 +274,44 @@ TEST_F(Walk, TypicalUse) {
     EXPECT_EQ(litPixels(closed, kButtonX, kButtonY, kButtonSize, kButtonSize), 0)
         << "after the second click only the button should show again";
     EXPECT_TRUE(program->running()) << "the program ended";
+}
+
+// The program keeps its button as it drew it, and the next launch shows what it kept before
+// its fonts are loaded; once they are, it finds the kept button still right and leaves the
+// file alone.
+TEST_F(Walk, TheNextLaunchShowsTheButtonTheFirstKept) {
+    const std::string face = folder.path() + "/.cache/Velmira/button-face";
+    const auto buttonShows = [&](const Screenshot& shot) {
+        return litPixels(shot, kButtonX, kButtonY, kButtonSize, kButtonSize) == 0 &&
+               litPixels(shot, 0, 0, 0, 0) > 200;
+    };
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const Screenshot first = waitForScreen("first-launch", buttonShows);
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(face); }, 30000))
+        << "the first launch should keep its button in " << face;
+    program->stop();
+    struct stat kept {};
+    ASSERT_EQ(::stat(face.c_str(), &kept), 0);
+    const std::string keptBytes = test::readText(face);
+
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const Screenshot next = waitForScreen("next-launch", buttonShows);
+    // The click comes after the kept button has been checked against a drawn one.
+    clickButton();
+    waitForScreen("next-launch-open", [&](const Screenshot& shot) { return rowsInPlace(shot) == 45; });
+    int differing = 0;
+    for (int y = kButtonY; y < kButtonY + kButtonSize; ++y) {
+        for (int x = kButtonX; x < kButtonX + kButtonSize; ++x) {
+            differing += at(first, x, y) != at(next, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "both launches should show the same button";
+    struct stat after {};
+    ASSERT_EQ(::stat(face.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, kept.st_ino) << "a kept button that is still right should not be written again";
+    EXPECT_EQ(test::readText(face), keptBytes);
 }
 
 TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {
