@@ -72,26 +72,25 @@ std::optional<QByteArray> readSmallFile(const QString& path) {
 
 }  // namespace
 
-std::optional<ButtonFace> readButtonFace(const QString& path) {
-    const std::optional<QByteArray> bytes = readSmallFile(path);
-    if (!bytes || bytes->size() < qsizetype(sizeof(kMark)) ||
-        std::memcmp(bytes->constData(), kMark, sizeof(kMark)) != 0) {
+std::optional<ButtonFace> buttonFaceFromBytes(const QByteArray& bytes) {
+    if (bytes.size() < qsizetype(sizeof(kMark)) ||
+        std::memcmp(bytes.constData(), kMark, sizeof(kMark)) != 0) {
         return std::nullopt;
     }
     qsizetype at = sizeof(kMark);
     quint32 settingLength = 0;
-    if (!takeNumber(*bytes, at, settingLength) || settingLength > quint32(kButtonFaceMaxSetting) ||
-        bytes->size() - at < qsizetype(settingLength)) {
+    if (!takeNumber(bytes, at, settingLength) || settingLength > quint32(kButtonFaceMaxSetting) ||
+        bytes.size() - at < qsizetype(settingLength)) {
         return std::nullopt;
     }
     ButtonFace face;
-    face.setting = bytes->mid(at, qsizetype(settingLength));
+    face.setting = bytes.mid(at, qsizetype(settingLength));
     at += qsizetype(settingLength);
     quint32 width = 0;
     quint32 height = 0;
-    if (!takeNumber(*bytes, at, width) || !takeNumber(*bytes, at, height) || width == 0 || height == 0 ||
+    if (!takeNumber(bytes, at, width) || !takeNumber(bytes, at, height) || width == 0 || height == 0 ||
         width > quint32(kButtonFaceMaxSide) || height > quint32(kButtonFaceMaxSide) ||
-        bytes->size() - at != qsizetype(width) * qsizetype(height) * 4) {
+        bytes.size() - at != qsizetype(width) * qsizetype(height) * 4) {
         return std::nullopt;
     }
     face.pixels = QImage(int(width), int(height), QImage::Format_RGB32);
@@ -101,7 +100,7 @@ std::optional<ButtonFace> readButtonFace(const QString& path) {
     const qsizetype row = qsizetype(width) * 4;
     for (int y = 0; y < int(height); ++y) {
         auto* line = reinterpret_cast<QRgb*>(face.pixels.scanLine(y));
-        std::memcpy(line, bytes->constData() + at + y * row, std::size_t(row));
+        std::memcpy(line, bytes.constData() + at + y * row, std::size_t(row));
         // The toolkit takes these pixels as opaque, whatever the file says.
         for (int x = 0; x < int(width); ++x) {
             line[x] |= 0xff000000U;
@@ -110,11 +109,11 @@ std::optional<ButtonFace> readButtonFace(const QString& path) {
     return face;
 }
 
-FaceWritten writeButtonFace(const QString& path, const ButtonFace& face) {
+QByteArray buttonFaceBytes(const ButtonFace& face) {
     const QImage pixels = face.pixels.convertToFormat(QImage::Format_RGB32);
     if (pixels.isNull() || pixels.width() > kButtonFaceMaxSide || pixels.height() > kButtonFaceMaxSide ||
         face.setting.size() > kButtonFaceMaxSetting) {
-        return FaceWritten::No;
+        return {};
     }
     QByteArray bytes(kMark, sizeof(kMark));
     appendNumber(bytes, quint32(face.setting.size()));
@@ -124,6 +123,19 @@ FaceWritten writeButtonFace(const QString& path, const ButtonFace& face) {
     const qsizetype row = qsizetype(pixels.width()) * 4;
     for (int y = 0; y < pixels.height(); ++y) {
         bytes.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), row);
+    }
+    return bytes;
+}
+
+std::optional<ButtonFace> readButtonFace(const QString& path) {
+    const std::optional<QByteArray> bytes = readSmallFile(path);
+    return bytes ? buttonFaceFromBytes(*bytes) : std::nullopt;
+}
+
+FaceWritten writeButtonFace(const QString& path, const ButtonFace& face) {
+    const QByteArray bytes = buttonFaceBytes(face);
+    if (bytes.isEmpty()) {
+        return FaceWritten::No;
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         return FaceWritten::No;

@@ -24,6 +24,11 @@ inline constexpr int kButtonFaceMaxSetting = 16 * 1024;
 
 enum class FaceWritten { Yes, No };
 
+// A face as the file holds it, and back; nothing, or no bytes, when it is not one within
+// the bounds.
+std::optional<ButtonFace> buttonFaceFromBytes(const QByteArray& bytes);
+QByteArray buttonFaceBytes(const ButtonFace& face);
+
 std::optional<ButtonFace> readButtonFace(const QString& path);
 // Replaces the file whole, or leaves it as it was; the folder is made when missing.
 FaceWritten writeButtonFace(const QString& path, const ButtonFace& face);
