@@ -3,26 +3,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStylePainter>
-#include <cstring>
 
 namespace velmira {
-
-namespace {
-
-bool samePixels(const QImage& one, const QImage& other) {
-    if (one.size() != other.size() || one.format() != other.format()) {
-        return false;
-    }
-    const auto row = std::size_t(one.width()) * 4;
-    for (int y = 0; y < one.height(); ++y) {
-        if (std::memcmp(one.constScanLine(y), other.constScanLine(y), row) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 // What the first paint showed, and what it was shown in, until settleFace().
 struct CommandButton::FirstFace {
@@ -56,7 +38,8 @@ void CommandButton::settleFace() {
     }
     if (first->shown == FirstFace::Shown::Stored) {
         first->drawn.pixels = faceImage(first->option, first->background);
-        if (samePixels(first->drawn.pixels, first->stored->pixels)) {
+        // The toolkit compares the pixels, whatever ratio each picture is marked with.
+        if (first->drawn.pixels == first->stored->pixels) {
             return;
         }
         // The fonts, or the way they are drawn, changed since the face was kept.
@@ -89,11 +72,10 @@ CommandButton::FirstPaint CommandButton::paintFirstFace(const QStyleOptionButton
     first.background = *background;
     first.drawn.setting = settingOf(option, *background);
     QImage shown;
-    const qreal ratio = devicePixelRatioF();
     if (first.stored && first.stored->setting == first.drawn.setting &&
-        first.stored->pixels.size() == (QSizeF(size()) * ratio).toSize()) {
+        first.stored->pixels.size() == deviceSize()) {
         shown = first.stored->pixels;
-        shown.setDevicePixelRatio(ratio);
+        shown.setDevicePixelRatio(devicePixelRatioF());
         first.shown = FirstFace::Shown::Stored;
     } else {
         // Drawn into a picture first, so that what the first paint showed can be kept.
@@ -115,10 +97,13 @@ void CommandButton::drawFace(QStylePainter& painter, QStyleOptionButton option) 
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
+QSize CommandButton::deviceSize() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
 QImage CommandButton::faceImage(const QStyleOptionButton& option, QColor background) {
-    const qreal ratio = devicePixelRatioF();
-    QImage pixels((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
-    pixels.setDevicePixelRatio(ratio);
+    QImage pixels(deviceSize(), QImage::Format_RGB32);
+    pixels.setDevicePixelRatio(devicePixelRatioF());
     pixels.fill(background);
     QStylePainter painter(&pixels, this);
     drawFace(painter, option);

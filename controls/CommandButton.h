@@ -41,6 +41,7 @@ private:
 
     FirstPaint paintFirstFace(const QStyleOptionButton& option);
     void drawFace(QStylePainter& painter, QStyleOptionButton option);
+    QSize deviceSize() const;
     QImage faceImage(const QStyleOptionButton& option, QColor background);
     QByteArray settingOf(const QStyleOptionButton& option, QColor background) const;
     std::optional<QColor> plainBackground() const;
