@@ -23,6 +23,36 @@ std::int32_t nextHandle() {
     return handle += 4;
 }
 
+// Rows are searched for a difference four pixels at a time, in one 16-byte compare, and
+// then pixel by pixel where four differ.
+constexpr int kPixelsAtOnce = 4;
+constexpr std::size_t kBytesAtOnce = kPixelsAtOnce * sizeof(QRgb);
+
+// The first x in [from, to) where the rows differ; to when they are the same there.
+int firstDifference(const QRgb* a, const QRgb* b, int from, int to) {
+    int x = from;
+    while (x + kPixelsAtOnce <= to && std::memcmp(a + x, b + x, kBytesAtOnce) == 0) {
+        x += kPixelsAtOnce;
+    }
+    while (x < to && a[x] == b[x]) {
+        ++x;
+    }
+    return x;
+}
+
+// The last x in (downTo, from] where the rows differ; downTo when they are the same there.
+int lastDifference(const QRgb* a, const QRgb* b, int from, int downTo) {
+    int x = from;
+    while (x - kPixelsAtOnce >= downTo &&
+           std::memcmp(a + x - (kPixelsAtOnce - 1), b + x - (kPixelsAtOnce - 1), kBytesAtOnce) == 0) {
+        x -= kPixelsAtOnce;
+    }
+    while (x > downTo && a[x] == b[x]) {
+        --x;
+    }
+    return x;
+}
+
 }  // namespace
 
 PictureBox::PictureBox(QWidget* parent, PersistentImage persistent) : QWidget(parent), handle_(nextHandle()) {
@@ -191,17 +221,10 @@ QRect PictureBox::unpaintedWithin(const QRect& area, const QRect& take) {
         }
         top = top < 0 ? y : top;
         bottom = y;
-        // The row differs somewhere: narrow the columns to where it does.
-        int x = area.left();
-        while (x < left && now[x] == shown[x]) {
-            ++x;
-        }
-        left = std::min(left, x);
-        x = area.right();
-        while (x > right && now[x] == shown[x]) {
-            --x;
-        }
-        right = std::max(right, x);
+        // The row differs somewhere: narrow the columns to where it does, as far as the
+        // rows before have not already widened them.
+        left = firstDifference(now, shown, area.left(), left);
+        right = lastDifference(now, shown, area.right(), right);
         if (y >= taken.top() && y <= taken.bottom()) {
             std::memcpy(shown + taken.left(), now + taken.left(), std::size_t(taken.width()) * sizeof(QRgb));
         }

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
+#include <vector>
 
 #include "controls/PictureBox.h"
 
@@ -83,6 +84,59 @@ TEST(PictureBoxSkips, ARefreshPaintsOnlyWrittenPixelsThatDifferFromTheScreen) {
     EXPECT_EQ(paintAfterRefresh(), QRegion());
     box->image()->setPixel(5, 5, red);
     EXPECT_EQ(paintAfterRefresh(), QRegion(7, 7, 1, 1));
+}
+
+// A write across the whole image repaints the rectangle from the leftmost to the rightmost
+// pixel that differs, in every column: at the image's edges, and on either side of each
+// group of four pixels the rows are searched in.
+TEST(PictureBoxSkips, TheRepaintedRectangleEndsAtTheColumnsThatDiffer) {
+    QWidget host;
+    host.resize(200, 150);
+    auto* box = new PictureBox(&host, PersistentImage::On);
+    box->setGeometry(0, 0, 103, 84);  // inner 99 x 80
+    box->setBackground(Qt::black);
+    box->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
+    box->resizeImage();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    settle();
+    PaintRecorder recorder(box);
+    const Pixel red = pixelFromRgb(255, 0, 0);
+
+    struct Case {
+        std::vector<QPoint> pixels;  // image coordinates, drawn red on black
+        QRect repainted;             // box coordinates: the image lies 2 pixels in
+    };
+    const Case cases[] = {
+        {{{0, 7}}, {2, 9, 1, 1}},
+        {{{3, 7}}, {5, 9, 1, 1}},
+        {{{4, 7}}, {6, 9, 1, 1}},
+        {{{5, 7}}, {7, 9, 1, 1}},
+        {{{94, 7}}, {96, 9, 1, 1}},
+        {{{95, 7}}, {97, 9, 1, 1}},
+        {{{98, 7}}, {100, 9, 1, 1}},
+        {{{0, 0}, {98, 79}}, {2, 2, 99, 80}},
+        // A later row inside the columns of an earlier one, and one that widens them.
+        {{{40, 10}, {60, 10}, {50, 11}}, {42, 12, 21, 2}},
+        {{{40, 10}, {39, 12}, {61, 13}}, {41, 12, 23, 4}},
+        // Two pixels in a row, four apart and five apart.
+        {{{8, 30}, {12, 30}}, {10, 32, 5, 1}},
+        {{{8, 30}, {13, 30}}, {10, 32, 6, 1}},
+    };
+    for (const Case& one : cases) {
+        box->image()->fill(kBlack);
+        box->refresh();
+        settle();
+        for (const QPoint& at : one.pixels) {
+            box->image()->setPixel(at.x(), at.y(), red);
+        }
+        box->image()->noteChanged(0, 0, 99, 80);
+        recorder.painted = QRegion();
+        box->refresh();
+        settle();
+        EXPECT_EQ(recorder.painted, QRegion(one.repainted))
+            << "first pixel " << one.pixels.front().x() << "," << one.pixels.front().y();
+    }
 }
 
 }  // namespace
