@@ -11,11 +11,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace velmira {
 
 namespace {
+
+// The memory of a segment, let go when the last of its holders does: the display's list of
+// mirrors, and images made over it.
+struct Attached {
+    explicit Attached(void* at) : memory(static_cast<std::uint8_t*>(at)) {}
+    ~Attached() { shmdt(memory); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+    std::uint8_t* memory;
+};
 
 // A copy of the pixels put into one window, in memory the display server reads itself: the
 // pixels of a put are copied into it at their places in the image, and the request names
@@ -25,6 +36,7 @@ namespace {
 struct Mirror {
     xcb_window_t window = 0;
     xcb_shm_seg_t segment = 0;
+    std::shared_ptr<Attached> attached;
     std::uint8_t* memory = nullptr;
     std::size_t bytes = 0;
 };
@@ -112,7 +124,6 @@ Mirror* mirrorFor(Display& shown, xcb_window_t window, std::size_t bytes) {
     }
     if (found != shown.mirrors.end()) {
         xcb_shm_detach(shown.connection, found->segment);
-        shmdt(found->memory);
         shown.mirrors.erase(found);
     }
     // Readable and writable by this user alone; the server attaches it to read only.
@@ -131,7 +142,8 @@ Mirror* mirrorFor(Display& shown, xcb_window_t window, std::size_t bytes) {
     Mirror made;
     made.window = window;
     made.segment = xcb_generate_id(shown.connection);
-    made.memory = static_cast<std::uint8_t*>(memory);
+    made.attached = std::make_shared<Attached>(memory);
+    made.memory = made.attached->memory;
     made.bytes = bytes;
     // Once the server holds it, the segment goes when the last of the two lets it go, also
     // when the program ends without a word.
@@ -140,7 +152,6 @@ Mirror* mirrorFor(Display& shown, xcb_window_t window, std::size_t bytes) {
     shmctl(id, IPC_RMID, nullptr);
     if (refused) {
         std::free(refused);
-        shmdt(memory);
         shown.shared = false;
         return nullptr;
     }
@@ -157,7 +168,8 @@ bool putShared(Display& shown, xcb_window_t window, const QImage& image, const Q
         return false;
     }
     const std::size_t rowBytes = std::size_t(part.width()) * 4;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
+    // The window's own copy holds its pixels already.
+    for (int y = part.top(); y <= part.bottom() && image.constBits() != mirror->memory; ++y) {
         const std::size_t offset = bytesPerLine * std::size_t(y) + std::size_t(part.left()) * 4;
         std::memcpy(mirror->memory + offset, image.constScanLine(y) + std::ptrdiff_t(part.left()) * 4,
                     rowBytes);
@@ -170,6 +182,34 @@ bool putShared(Display& shown, xcb_window_t window, const QImage& image, const Q
 }
 
 }  // namespace
+
+QImage ImagePut::sharedCopy(quintptr window, const QImage& like) {
+    Display& shown = display();
+    if (!shown.usable || !shown.shared || window == 0 || like.format() != QImage::Format_RGB32 ||
+        like.isNull()) {
+        return QImage();
+    }
+    Mirror* mirror =
+        mirrorFor(shown, xcb_window_t(window), std::size_t(like.bytesPerLine()) * std::size_t(like.height()));
+    if (!mirror) {
+        return QImage();
+    }
+    // The image holds the memory until it goes.
+    auto* held = new std::shared_ptr<Attached>(mirror->attached);
+    return QImage(
+        mirror->memory, like.width(), like.height(), like.bytesPerLine(), QImage::Format_RGB32,
+        [](void* holder) { delete static_cast<std::shared_ptr<Attached>*>(holder); }, held);
+}
+
+bool ImagePut::isSharedCopy(quintptr window, const QImage& image, const QImage& like) {
+    const Display& shown = display();
+    const auto found =
+        std::find_if(shown.mirrors.begin(), shown.mirrors.end(),
+                     [window](const Mirror& mirror) { return mirror.window == xcb_window_t(window); });
+    return found != shown.mirrors.end() && !image.isNull() && image.constBits() == found->memory &&
+           image.size() == like.size() && image.bytesPerLine() == like.bytesPerLine() &&
+           image.format() == like.format();
+}
 
 bool ImagePut::available() {
     return QGuiApplication::platformName() == QLatin1String("xcb") && display().usable;

@@ -18,6 +18,14 @@ public:
     // Puts area of image (image coordinates) into window with its top left at at; false
     // when nothing could be put.
     static bool put(quintptr window, const QImage& image, const QRect& area, const QPoint& at);
+    // The window's copy of what its puts have shown, in the memory the display server
+    // reads, laid out as like (its size and bytes per line); a null image where the pixels
+    // go in the requests. A put from it copies nothing: its pixels are already in place.
+    // It keeps its memory while it lives, also once the window's copy has been replaced,
+    // as a put of another layout or to several other windows does.
+    static QImage sharedCopy(quintptr window, const QImage& like);
+    // Whether image is the window's copy now, laid out as like.
+    static bool isSharedCopy(quintptr window, const QImage& image, const QImage& like);
 };
 
 }  // namespace velmira

@@ -116,6 +116,7 @@ void PictureBox::refresh() {
     // What the image window shows is put at once below, so the screen's copy takes it while
     // the rows are compared, and need not be read a second time.
     const bool putNow = !showingVideo() && imageWindowShown();
+    const bool sharedKept = putNow && refreshSkips_ == RefreshSkips::UnchangedPixels && keepSharedCopy();
     const bool copyKept =
         refreshSkips_ == RefreshSkips::UnchangedPixels && painted_.size() == imageView_.size();
     if (refreshSkips_ == RefreshSkips::UnchangedPixels) {
@@ -134,11 +135,16 @@ void PictureBox::refresh() {
         }
         return;
     }
-    if (putNow) {
+    if (sharedKept) {
+        // The rows that differ went into the window's copy as they were compared.
+        ImagePut::put(imageWindow_->id(), painted_, area, area.topLeft());
+    } else if (putNow) {
         putImage(area);
         if (!copyKept) {
             notePainted(shown);
         }
+    }
+    if (putNow) {
         // Under the children the image is drawn by the widget, with them over it.
         const QRegion under = childrenArea(shown);
         if (!under.isEmpty()) {
@@ -196,6 +202,21 @@ void PictureBox::putImage(const QRect& area) {
     if (imageWindowShown()) {
         ImagePut::put(imageWindow_->id(), imageView_, area, area.topLeft());
     }
+}
+
+bool PictureBox::keepSharedCopy() {
+    const quintptr window = imageWindow_->id();
+    if (ImagePut::isSharedCopy(window, painted_, imageView_)) {
+        return true;
+    }
+    QImage shared = ImagePut::sharedCopy(window, imageView_);
+    if (shared.isNull()) {
+        return false;
+    }
+    // It holds what the window shows: what was put into it, or in a copy just made no
+    // opaque pixel, so that all of the image is put at this refresh.
+    painted_ = std::move(shared);
+    return true;
 }
 
 void PictureBox::setRefreshSkips(RefreshSkips skips) {

@@ -98,6 +98,10 @@ private:
     // coordinates): for a caller that puts them on the screen at once.
     QRect unpaintedWithin(const QRect& area, const QRect& take = QRect());
     void notePainted(const QRegion& region);
+    // Makes the copy of what was painted the image window's own copy in the display
+    // server's memory, where it has one: the pixels a refresh takes into it are then in
+    // place for the put. Whether it is that copy now.
+    bool keepSharedCopy();
     // Where the video frame is drawn: scaled to fit the inner area, aspect kept, centred.
     QRect videoTarget() const;
     QRect innerRect() const { return QRect(QPoint(kBorder, kBorder), innerSize()); }
@@ -120,7 +124,8 @@ private:
     std::unique_ptr<Surface> image_;
     QImage imageView_;  // wraps image_'s memory
     // The persistent image as last painted: a refresh of pixels the screen already shows
-    // (a roll's frame that equals the last one) repaints nothing.
+    // (a roll's frame that equals the last one) repaints nothing. While the image window
+    // shows, it is that window's copy in the display server's memory.
     QImage painted_;
     RefreshSkips refreshSkips_ = RefreshSkips::Nothing;
     QImage picture_;

@@ -1,4 +1,5 @@
-// The main of the test programs that need Qt: a QApplication on the offscreen platform, with
+// The main of the test programs that need Qt: a QApplication on the offscreen platform (or
+// the one VELMIRA_TEST_PLATFORM names, for the tests that need a real display), with
 // the window's allocation limit for pictures, and without the decoders' chatter about the
 // damaged files the tests feed them on purpose.
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@
 
 int main(int argc, char** argv) {
     const velmira::test::QuietDecoderChatter quiet;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM",
+            qEnvironmentVariable("VELMIRA_TEST_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     // A runtime folder of the program's own when the session gives none, as Qt asks for one.
     std::string runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
