@@ -32,7 +32,8 @@ struct Attached {
 // pixels of a put are copied into it at their places in the image, and the request names
 // the rectangle. The server may read it after a later put has copied newer pixels in; those
 // are the pixels that later put shows anyway, at the same places, so the screen still ends
-// on the last image.
+// on the last image. The holder of a window's own copy (sharedCopy) writes into it too: the
+// rows its next put shows, and what it draws itself where the window does not show.
 struct Mirror {
     xcb_window_t window = 0;
     xcb_shm_seg_t segment = 0;
