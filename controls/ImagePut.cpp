@@ -38,8 +38,9 @@ struct Mirror {
     xcb_window_t window = 0;
     xcb_shm_seg_t segment = 0;
     std::shared_ptr<Attached> attached;
-    std::uint8_t* memory = nullptr;
     std::size_t bytes = 0;
+
+    std::uint8_t* memory() const { return attached->memory; }
 };
 
 struct Display {
@@ -111,11 +112,15 @@ Display& display() {
     return opened;
 }
 
+std::vector<Mirror>::iterator findMirror(Display& shown, xcb_window_t window) {
+    return std::find_if(shown.mirrors.begin(), shown.mirrors.end(),
+                        [window](const Mirror& mirror) { return mirror.window == window; });
+}
+
 // The window's mirror, made to hold bytes; null when shared memory cannot be had, and the
 // display then takes its pixels in the requests from then on.
 Mirror* mirrorFor(Display& shown, xcb_window_t window, std::size_t bytes) {
-    auto found = std::find_if(shown.mirrors.begin(), shown.mirrors.end(),
-                              [window](const Mirror& mirror) { return mirror.window == window; });
+    auto found = findMirror(shown, window);
     if (found != shown.mirrors.end() && found->bytes >= bytes) {
         return &*found;
     }
@@ -144,7 +149,6 @@ Mirror* mirrorFor(Display& shown, xcb_window_t window, std::size_t bytes) {
     made.window = window;
     made.segment = xcb_generate_id(shown.connection);
     made.attached = std::make_shared<Attached>(memory);
-    made.memory = made.attached->memory;
     made.bytes = bytes;
     // Once the server holds it, the segment goes when the last of the two lets it go, also
     // when the program ends without a word.
@@ -170,10 +174,12 @@ bool putShared(Display& shown, xcb_window_t window, const QImage& image, const Q
     }
     const std::size_t rowBytes = std::size_t(part.width()) * 4;
     // The window's own copy holds its pixels already.
-    for (int y = part.top(); y <= part.bottom() && image.constBits() != mirror->memory; ++y) {
-        const std::size_t offset = bytesPerLine * std::size_t(y) + std::size_t(part.left()) * 4;
-        std::memcpy(mirror->memory + offset, image.constScanLine(y) + std::ptrdiff_t(part.left()) * 4,
-                    rowBytes);
+    if (image.constBits() != mirror->memory()) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const std::size_t offset = bytesPerLine * std::size_t(y) + std::size_t(part.left()) * 4;
+            std::memcpy(mirror->memory() + offset, image.constScanLine(y) + std::ptrdiff_t(part.left()) * 4,
+                        rowBytes);
+        }
     }
     xcb_shm_put_image(shown.connection, window, shown.gc, std::uint16_t(bytesPerLine / 4),
                       std::uint16_t(image.height()), std::uint16_t(part.left()), std::uint16_t(part.top()),
@@ -198,16 +204,14 @@ QImage ImagePut::sharedCopy(quintptr window, const QImage& like) {
     // The image holds the memory until it goes.
     auto* held = new std::shared_ptr<Attached>(mirror->attached);
     return QImage(
-        mirror->memory, like.width(), like.height(), like.bytesPerLine(), QImage::Format_RGB32,
+        mirror->memory(), like.width(), like.height(), like.bytesPerLine(), QImage::Format_RGB32,
         [](void* holder) { delete static_cast<std::shared_ptr<Attached>*>(holder); }, held);
 }
 
 bool ImagePut::isSharedCopy(quintptr window, const QImage& image, const QImage& like) {
-    const Display& shown = display();
-    const auto found =
-        std::find_if(shown.mirrors.begin(), shown.mirrors.end(),
-                     [window](const Mirror& mirror) { return mirror.window == xcb_window_t(window); });
-    return found != shown.mirrors.end() && !image.isNull() && image.constBits() == found->memory &&
+    Display& shown = display();
+    const auto found = findMirror(shown, xcb_window_t(window));
+    return found != shown.mirrors.end() && !image.isNull() && image.constBits() == found->memory() &&
            image.size() == like.size() && image.bytesPerLine() == like.bytesPerLine() &&
            image.format() == like.format();
 }

@@ -15,6 +15,7 @@
 
 #include "controls/ImagePut.h"
 #include "controls/PictureBox.h"
+#include "tests/support/Settle.h"
 
 namespace velmira {
 namespace {
@@ -37,13 +38,6 @@ int mismatches(QWidget& host, const PictureBox& box, const Surface& image) {
     return wrong;
 }
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 TEST(PictureBoxOnX, TheScreenShowsEachRefreshAlsoAfterTheWindowsCopyWasReplaced) {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !ImagePut::available()) {
         GTEST_SKIP() << "needs an X display of 24-bit true colour";
@@ -63,7 +57,7 @@ TEST(PictureBoxOnX, TheScreenShowsEachRefreshAlsoAfterTheWindowsCopyWasReplaced)
     const Pixel blue = pixelFromRgb(0, 0, 255);
     const auto refreshed = [&] {
         box->refresh();
-        settle();
+        test::settleEvents();
         return mismatches(host, *box, image);
     };
 
@@ -88,11 +82,11 @@ TEST(PictureBoxOnX, TheScreenShowsEachRefreshAlsoAfterTheWindowsCopyWasReplaced)
     // The box keeps its old copy: the widget draws the image while the window is off, and
     // takes what it drew into that copy.
     box->setImageWindow(PictureBox::ImageWindow::Off);
-    settle();
+    test::settleEvents();
     image.fillRect(40, 40, 20, 20, red);
     EXPECT_EQ(refreshed(), 0) << "drawn by the widget";
     box->setImageWindow(PictureBox::ImageWindow::On);
-    settle();
+    test::settleEvents();
     image.fillRect(40, 40, 20, 20, blue);
     image.setPixel(0, 0, red);
     EXPECT_TRUE(QTest::qWaitFor([&] { return refreshed() == 0; }, 5000)) << "the image window again";

@@ -12,6 +12,7 @@
 #include "controls/Label.h"
 #include "controls/PictureBox.h"
 #include "tests/support/PaintLog.h"
+#include "tests/support/Settle.h"
 
 namespace velmira {
 namespace {
@@ -32,21 +33,15 @@ struct BoxFixture : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         log = new PaintLog(box);
         box->image()->takeChangedArea();
-        settle();
+        test::settleEvents();
         log->regions.clear();
     }
     void TearDown() override { delete log; }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
     QRegion nextPaint() {
         if (!QTest::qWaitFor([&] { return !log->regions.isEmpty(); }, 5000)) {
             return QRegion();
         }
-        settle();
+        test::settleEvents();
         QRegion all;
         for (const QRegion& region : log->regions) {
             all += region;
@@ -79,7 +74,7 @@ TEST_F(BoxFixture, ARefreshRepaintsOnlyTheWrittenPartOfTheImage) {
 
     // Nothing written: nothing repainted.
     box->refresh();
-    settle();
+    test::settleEvents();
     EXPECT_TRUE(log->regions.isEmpty());
 }
 
@@ -87,7 +82,7 @@ TEST_F(BoxFixture, WhatIsDrawnWhileHiddenShowsWhenTheBoxShowsAgain) {
     box->hide();
     box->image()->fill(pixelFromRgb(0, 0, 255));
     box->refresh();
-    settle();
+    test::settleEvents();
     EXPECT_TRUE(log->regions.isEmpty());
     box->show();
     EXPECT_EQ(nextPaint(), QRegion(box->rect()));
@@ -121,7 +116,7 @@ TEST_F(BoxFixture, UnderAVideoTheImageIsDrawnOnlyWhereTheVideoLeavesItAndAllOfIt
     EXPECT_EQ(nextPaint(), QRegion(2, 2, 280, 12));
     box->image()->fillRect(100, 100, 50, 20, pixelFromRgb(255, 0, 0));
     box->refresh();
-    settle();
+    test::settleEvents();
     EXPECT_TRUE(log->regions.isEmpty());
     EXPECT_EQ(box->grab().toImage().pixelColor(160, 130), QColor(0, 200, 0));
 

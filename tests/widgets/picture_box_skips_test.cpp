@@ -4,58 +4,58 @@
 // shows again.
 #include <gtest/gtest.h>
 
-#include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "controls/PictureBox.h"
+#include "tests/support/PaintLog.h"
+#include "tests/support/Settle.h"
 
 namespace velmira {
 namespace {
 
-class PaintRecorder : public QObject {
-public:
-    explicit PaintRecorder(QWidget* watched) { watched->installEventFilter(this); }
-    QRegion painted;
+using test::PaintLog;
+using test::settleEvents;
 
+// A box of the given inner size on a shown window, leaving out unchanged pixels, with a log
+// of what it paints from then on.
+class PictureBoxSkips : public ::testing::Test {
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
+    void show(QSize inner) {
+        host.resize(200, 150);
+        box = new PictureBox(&host, PersistentImage::On);
+        box->setGeometry(QRect(QPoint(0, 0), inner + QSize(4, 4)));
+        box->setBackground(Qt::black);
+        box->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
+        box->resizeImage();
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        settleEvents();
+        log = std::make_unique<PaintLog>(box);
     }
+    // What the next refresh repaints.
+    QRegion paintAfterRefresh() {
+        log->regions.clear();
+        box->refresh();
+        settleEvents();
+        QRegion painted;
+        for (const QRegion& region : log->regions) {
+            painted += region;
+        }
+        return painted;
+    }
+
+    QWidget host;
+    PictureBox* box = nullptr;
+    std::unique_ptr<PaintLog> log;
 };
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-TEST(PictureBoxSkips, ARefreshPaintsOnlyWrittenPixelsThatDifferFromTheScreen) {
-    QWidget host;
-    host.resize(200, 150);
-    auto* box = new PictureBox(&host, PersistentImage::On);
-    box->setGeometry(0, 0, 104, 84);  // inner 100 x 80
-    box->setBackground(Qt::black);
-    box->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
-    box->resizeImage();
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    settle();
-    PaintRecorder recorder(box);
+TEST_F(PictureBoxSkips, ARefreshPaintsOnlyWrittenPixelsThatDifferFromTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(show(QSize(100, 80)));
     const Pixel red = pixelFromRgb(255, 0, 0);
     const Pixel blue = pixelFromRgb(0, 0, 255);
-
-    const auto paintAfterRefresh = [&] {
-        recorder.painted = QRegion();
-        box->refresh();
-        settle();
-        return recorder.painted;
-    };
 
     box->image()->fillRect(0, 0, 100, 80, kBlack);  // the background again
     EXPECT_EQ(paintAfterRefresh(), QRegion());
@@ -78,7 +78,7 @@ TEST(PictureBoxSkips, ARefreshPaintsOnlyWrittenPixelsThatDifferFromTheScreen) {
     box->image()->fill(blue);
     EXPECT_EQ(paintAfterRefresh(), QRegion());
     box->show();
-    settle();
+    settleEvents();
     EXPECT_EQ(box->grab().toImage().pixelColor(80, 60), QColor(0, 0, 255));
     box->image()->fill(blue);
     EXPECT_EQ(paintAfterRefresh(), QRegion());
@@ -89,18 +89,8 @@ TEST(PictureBoxSkips, ARefreshPaintsOnlyWrittenPixelsThatDifferFromTheScreen) {
 // A write across the whole image repaints the rectangle from the leftmost to the rightmost
 // pixel that differs, in every column: at the image's edges, and on either side of each
 // group of four pixels the rows are searched in.
-TEST(PictureBoxSkips, TheRepaintedRectangleEndsAtTheColumnsThatDiffer) {
-    QWidget host;
-    host.resize(200, 150);
-    auto* box = new PictureBox(&host, PersistentImage::On);
-    box->setGeometry(0, 0, 103, 84);  // inner 99 x 80
-    box->setBackground(Qt::black);
-    box->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
-    box->resizeImage();
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    settle();
-    PaintRecorder recorder(box);
+TEST_F(PictureBoxSkips, TheRepaintedRectangleEndsAtTheColumnsThatDiffer) {
+    ASSERT_NO_FATAL_FAILURE(show(QSize(99, 80)));
     const Pixel red = pixelFromRgb(255, 0, 0);
 
     struct Case {
@@ -125,16 +115,12 @@ TEST(PictureBoxSkips, TheRepaintedRectangleEndsAtTheColumnsThatDiffer) {
     };
     for (const Case& one : cases) {
         box->image()->fill(kBlack);
-        box->refresh();
-        settle();
+        paintAfterRefresh();
         for (const QPoint& at : one.pixels) {
             box->image()->setPixel(at.x(), at.y(), red);
         }
         box->image()->noteChanged(0, 0, 99, 80);
-        recorder.painted = QRegion();
-        box->refresh();
-        settle();
-        EXPECT_EQ(recorder.painted, QRegion(one.repainted))
+        EXPECT_EQ(paintAfterRefresh(), QRegion(one.repainted))
             << "first pixel " << one.pixels.front().x() << "," << one.pixels.front().y();
     }
 }
