@@ -1,5 +1,6 @@
 # Installs the build into a temporary root and checks that a desktop finds the program:
-# the executable, the engine it loads, its launcher, its icon and its description, each valid.
+# the executable, the engine it loads, its launcher, its icon and its description, each valid,
+# and the sample folder the launcher starts it in.
 set(root ${BUILD}/install-check)
 file(REMOVE_RECURSE ${root})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${root} ${CMAKE_COMMAND} --install ${BUILD} --prefix /usr
@@ -27,6 +28,16 @@ foreach(expected "Name=Velmira" "Comment\\[ja\\]=" "\nCategories=AudioVideo;Play
     message(FATAL_ERROR "the launcher lacks ${expected}")
   endif()
 endforeach()
+# The launcher starts the program in the installed sample folder, named for the prefix the
+# install was given, so the first press finds kiken.wav there.
+string(REGEX MATCH "\nPath=[^\n]*" start "${entry}")
+string(REGEX REPLACE "^\nPath=" "" start "${start}")
+if(NOT start STREQUAL "/usr/share/velmira/samples")
+  message(FATAL_ERROR "the launcher starts the program in \"${start}\", not in /usr/share/velmira/samples")
+endif()
+if(NOT EXISTS ${root}${start}/kiken.wav)
+  message(FATAL_ERROR "cmake --install put no kiken.wav in ${start}")
+endif()
 # The program opens no file it is given, so the launcher offers to open none.
 if(entry MATCHES "MimeType=")
   message(FATAL_ERROR "the launcher claims file types the program does not open")
