@@ -143,7 +143,7 @@ TEST(InstalledPackage, TheLauncherStartsTheProgramWhereTheFirstPressPlaysItsSoun
         bool inPlayer = false;
         while (std::getline(tree, row)) {
             const std::string role = row.substr(0, row.find('\t'));
-            const std::string name = row.substr(row.find('\t') + 1);
+            std::string name = row.substr(row.find('\t') + 1);
             if (name == "プレーヤー") {
                 inPlayer = true;
             } else if (inPlayer && role == "label") {
