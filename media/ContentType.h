@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "media/SoundFont.h"
 
 namespace velmira {
 

@@ -1,3 +1,5 @@
+#include "media/gst/ContentProbe.h"
+
 #include <fcntl.h>
 #include <gst/base/gsttypefindhelper.h>
 #include <sys/stat.h>
@@ -8,11 +10,10 @@
 
 #include "base/Messages.h"
 #include "base/SystemErrors.h"
-#include "media/ContentType.h"
 #include "media/gst/GstHandles.h"
 #include "media/gst/Runtime.h"
 
-namespace velmira {
+namespace velmira::gst {
 
 ContentProbe probeContents(const QByteArray& fileName) {
     ContentProbe probe;
@@ -46,12 +47,12 @@ ContentProbe probeContents(const QByteArray& fileName) {
         probe.result = ContentProbe::Result::Empty;
         return probe;
     }
-    if (!gst::initialise(&probe.reason)) {
+    if (!initialise(&probe.reason)) {
         probe.result = ContentProbe::Result::Unknown;
         return probe;
     }
     GstTypeFindProbability probability = GST_TYPE_FIND_NONE;
-    gst::Caps caps(gst_type_find_helper_for_data(nullptr, head.data(), gsize(size), &probability));
+    Caps caps(gst_type_find_helper_for_data(nullptr, head.data(), gsize(size), &probability));
     if (!caps || gst_caps_is_empty(caps.get()) || gst_caps_get_size(caps.get()) == 0) {
         probe.result = ContentProbe::Result::Unknown;
         return probe;
@@ -59,10 +60,10 @@ ContentProbe probeContents(const QByteArray& fileName) {
     probe.result = ContentProbe::Result::Known;
     probe.mediaType = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)));
     if (probability == GST_TYPE_FIND_MAXIMUM) {
-        gst::GMemory<gchar> whole(gst_caps_to_string(caps.get()));
+        GMemory<gchar> whole(gst_caps_to_string(caps.get()));
         probe.certainType = QString::fromUtf8(whole.get());
     }
     return probe;
 }
 
-}  // namespace velmira
+}  // namespace velmira::gst
