@@ -19,6 +19,7 @@
 #include "media/ContentType.h"
 #include "media/EngineFactory.h"
 #include "media/PlayerControl.h"
+#include "media/SoundFont.h"
 #include "tests/support/TestSupport.h"
 #include "tools/samples/Samples.h"
 
