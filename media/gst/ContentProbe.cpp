@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/Descriptor.h"
 #include "base/Messages.h"
 #include "base/SystemErrors.h"
 #include "media/gst/GstHandles.h"
@@ -18,15 +19,14 @@ namespace velmira::gst {
 ContentProbe probeContents(const QByteArray& fileName) {
     ContentProbe probe;
     // Never waits: a FIFO or a device put in the file's place is refused, not read.
-    const int file = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file < 0) {
+    const Descriptor file(::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0) {
         probe.result = ContentProbe::Result::Unreadable;
         probe.reason = systemReason(errno, ReadTarget::File);
         return probe;
     }
     struct stat info {};
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(file);
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         probe.result = ContentProbe::Result::Unreadable;
         probe.reason = messages::notAFile();
         return probe;
@@ -34,13 +34,11 @@ ContentProbe probeContents(const QByteArray& fileName) {
     std::vector<guint8> head(std::size_t(64) * 1024);
     ssize_t size = 0;
     do {
-        size = ::pread(file, head.data(), head.size(), 0);
+        size = ::pread(file.get(), head.data(), head.size(), 0);
     } while (size < 0 && errno == EINTR);
-    const int error = errno;
-    ::close(file);
     if (size < 0) {
         probe.result = ContentProbe::Result::Unreadable;
-        probe.reason = systemReason(error, ReadTarget::File);
+        probe.reason = systemReason(errno, ReadTarget::File);
         return probe;
     }
     if (size == 0) {

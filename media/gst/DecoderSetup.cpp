@@ -18,6 +18,16 @@ struct Setup {
     Caps knownType;
 };
 
+// The cores the process may run on (its affinity), at least 1.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
 void releaseSetup(gpointer setup, GClosure*) {
     delete static_cast<Setup*>(setup);
 }
@@ -43,15 +53,6 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
 }
 
 }  // namespace
-
-int usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        return std::max(1, CPU_COUNT(&set));
-    }
-    return std::max(1, int(std::thread::hardware_concurrency()));
-}
 
 void setUpDecoders(GstElement* pipeline, const GstCaps* knownType) {
     auto* setup = new Setup{Caps(knownType ? gst_caps_copy(knownType) : nullptr)};

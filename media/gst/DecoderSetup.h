@@ -10,7 +10,4 @@ namespace velmira::gst {
 // cores this process may run on.
 void setUpDecoders(GstElement* pipeline, const GstCaps* knownType);
 
-// The cores the process may run on (its affinity), at least 1.
-int usableCores();
-
 }  // namespace velmira::gst
