@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "media/SoundFont.h"
-
 namespace velmira {
 
 // What the start of a file holds, as GStreamer's type finder names it. Reads at most the

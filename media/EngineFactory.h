@@ -8,8 +8,9 @@
 
 namespace velmira {
 
-// The media engine the program plays with. Its library is linked privately by whoever
-// creates it; nothing outside that library sees GStreamer.
+// The media engine the program plays with, from the engine's module (loaded at the first
+// call that needs it); nothing outside that module sees GStreamer. When the module cannot be
+// loaded, an engine that opens nothing, and a warning in the log.
 std::unique_ptr<MediaEngine> makeMediaEngine(MediaEngineListener& listener, AudioOutput audio);
 
 // Starts GStreamer if it has not started; false and a reason when it cannot.

@@ -1,18 +1,14 @@
-// The engine factory of the program itself: the engine lives in a module of its own, loaded
-// the first time the engine is needed (the warm-up after the window's first paint, or the
-// first open), so the launch does not load and relocate GStreamer and its libraries. Until
-// then the player holds a stand-in that keeps what it is told.
+// The engine and the looks at a file that need GStreamer come from the engine's module,
+// loaded the first time one of them is needed: the player control asks for its engine when
+// it is built, which the program does after the window's first paint, so the launch does not
+// load and relocate GStreamer and its libraries. Every caller, the program and its tests
+// alike, gets them this one way.
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <QByteArray>
-#include <QSize>
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <atomic>
 #include <mutex>
-#include <string>
-#include <thread>
-#include <utility>
 
 #include "base/Messages.h"
 #include "media/ContentType.h"
@@ -24,21 +20,11 @@ namespace velmira {
 
 namespace {
 
-// The module lies where it is installed, relative to the executable (the build tree keeps
-// the same layout).
-std::string modulePath() {
-    std::string executable(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", executable.data(), executable.size() - 1);
-    if (length <= 0) {
-        return {};
-    }
-    executable.resize(std::size_t(length));
-    return executable.substr(0, executable.rfind('/') + 1) + VELMIRA_ENGINE_FROM_BINDIR;
-}
+Q_LOGGING_CATEGORY(loaderLog, "velmira.media", QtInfoMsg)
 
 struct Loaded {
     std::once_flag once;
-    // Set once, on whichever thread loads the module; read by the window thread.
+    // Set once, on whichever thread loads the module first.
     std::atomic<const EngineModule*> module{nullptr};
     QString failure;
 };
@@ -48,25 +34,37 @@ Loaded& loaded() {
     return state;
 }
 
+// The module lies where it is installed, relative to the executable; the build tree keeps
+// the same layout.
+QString modulePath() {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+           QString::fromUtf8(VELMIRA_ENGINE_FROM_BINDIR);
+}
+
+const EngineModule* loadModule() {
+    QLibrary library(modulePath());
+    if (!library.load()) {
+        loaded().failure = library.errorString();
+        return nullptr;
+    }
+    using Entry = const EngineModule* (*)();
+    const auto entry = reinterpret_cast<Entry>(library.resolve(kEngineModuleEntry));
+    const EngineModule* module = entry ? entry() : nullptr;
+    if (!module || module->version != kEngineModuleVersion) {
+        loaded().failure = QStringLiteral("%1: no engine of this version").arg(library.fileName());
+        return nullptr;
+    }
+    // The library stays loaded: its threads and GStreamer's outlive any one engine.
+    return module;
+}
+
 const EngineModule* engineModule(QString* failure) {
     Loaded& state = loaded();
     std::call_once(state.once, [&state] {
-        const std::string path = modulePath();
-        // The module is never unloaded: its threads and GStreamer's outlive any one engine.
-        void* handle = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* error = ::dlerror();
-            state.failure = QString::fromLocal8Bit(error ? error : "libvelmira-engine.so");
-            return;
+        state.module = loadModule();
+        if (!state.module) {
+            qCWarning(loaderLog, "the media engine could not be loaded: %s", qPrintable(state.failure));
         }
-        using Entry = const EngineModule* (*)();
-        auto entry = reinterpret_cast<Entry>(::dlsym(handle, kEngineModuleEntry));
-        const EngineModule* module = entry ? entry() : nullptr;
-        if (!module || module->version != kEngineModuleVersion) {
-            state.failure = QStringLiteral("%1: no engine of this version").arg(QString::fromStdString(path));
-            return;
-        }
-        state.module = module;
     });
     const EngineModule* module = state.module;
     if (!module && failure) {
@@ -75,92 +73,36 @@ const EngineModule* engineModule(QString* failure) {
     return module;
 }
 
-bool moduleLoaded() {
-    return loaded().module != nullptr;
-}
-
-// The player's engine until the module is loaded: it keeps the settings it is given, and
-// makes the real engine (loading the module) at the first open, or at the first call after
-// the warm-up has loaded the module.
-class StandInEngine final : public MediaEngine {
+// The player's engine when the module could not be loaded: nothing opens, and the player
+// says so in its status line.
+class NoEngine final : public MediaEngine {
 public:
-    StandInEngine(MediaEngineListener& listener, AudioOutput audio) : listener_(listener), audio_(audio) {}
-
-    bool open(const QByteArray& fileName, QString* reason) override {
-        if (!engineLoadingTheModule()) {
-            if (reason) {
-                *reason = messages::playbackProblem();
-            }
-            return false;
+    bool open(const QByteArray&, QString* reason) override {
+        if (reason) {
+            *reason = messages::playbackProblem();
         }
-        return engine_->open(fileName, reason);
+        return false;
     }
-    void setVideoBounds(const QSize& bounds) override {
-        bounds_ = bounds;
-        whenReady(&MediaEngine::setVideoBounds, bounds);
-    }
-    void setVideoWindow(quintptr window) override {
-        window_ = window;
-        whenReady(&MediaEngine::setVideoWindow, window);
-    }
-    void setKnownContent(const QString& type) override {
-        knownContent_ = type;
-        whenReady(&MediaEngine::setKnownContent, type);
-    }
-    void play() override { whenReady(&MediaEngine::play); }
-    void pause() override { whenReady(&MediaEngine::pause); }
-    void seekToStart() override { whenReady(&MediaEngine::seekToStart); }
-    void close() override { whenReady(&MediaEngine::close); }
-    EngineState state() const override { return engine_ ? engine_->state() : EngineState::Closed; }
-    std::int64_t positionMs() const override { return engine_ ? engine_->positionMs() : 0; }
-    std::int64_t lengthMs() const override { return engine_ ? engine_->lengthMs() : 0; }
-    bool hasVideo() const override { return engine_ && engine_->hasVideo(); }
-
-private:
-    // Passes a call on to the real engine, made first if the module is loaded by now.
-    template <typename... Parameters, typename... Arguments>
-    void whenReady(void (MediaEngine::*call)(Parameters...), Arguments&&... arguments) {
-        if (!engine_ && moduleLoaded()) {
-            makeEngine();
-        }
-        if (engine_) {
-            (engine_.get()->*call)(std::forward<Arguments>(arguments)...);
-        }
-    }
-    MediaEngine* engineLoadingTheModule() {
-        if (!engine_) {
-            makeEngine();
-        }
-        return engine_.get();
-    }
-    // The real engine, given what the stand-in was told.
-    void makeEngine() {
-        QString failure;
-        const EngineModule* module = engineModule(&failure);
-        if (!module) {
-            qWarning("Velmira: the media engine could not be loaded: %s", qPrintable(failure));
-            return;
-        }
-        engine_ = module->makeEngine(listener_, audio_);
-        engine_->setVideoBounds(bounds_);
-        engine_->setVideoWindow(window_);
-        if (!knownContent_.isEmpty()) {
-            engine_->setKnownContent(knownContent_);
-        }
-    }
-
-    MediaEngineListener& listener_;
-    AudioOutput audio_;
-    std::unique_ptr<MediaEngine> engine_;
-    QSize bounds_;
-    quintptr window_ = 0;
-    QString knownContent_;
+    void setVideoBounds(const QSize&) override {}
+    void setVideoWindow(quintptr) override {}
+    void setKnownContent(const QString&) override {}
+    void play() override {}
+    void pause() override {}
+    void seekToStart() override {}
+    void close() override {}
+    EngineState state() const override { return EngineState::Closed; }
+    std::int64_t positionMs() const override { return 0; }
+    std::int64_t lengthMs() const override { return 0; }
+    bool hasVideo() const override { return false; }
 };
 
 }  // namespace
 
 std::unique_ptr<MediaEngine> makeMediaEngine(MediaEngineListener& listener, AudioOutput audio) {
-    return std::make_unique<StandInEngine>(listener, audio);
+    if (const EngineModule* module = engineModule(nullptr)) {
+        return module->makeEngine(listener, audio);
+    }
+    return std::make_unique<NoEngine>();
 }
 
 bool startMedia(QString* reason) {
@@ -169,15 +111,11 @@ bool startMedia(QString* reason) {
 }
 
 void warmUpMedia() {
-    // The module is loaded on a thread of its own: the window does not wait for it.
-    std::thread([] {
-        if (const EngineModule* module = engineModule(nullptr)) {
-            module->warmUp();
-        }
-    }).detach();
+    if (const EngineModule* module = engineModule(nullptr)) {
+        module->warmUp();
+    }
 }
 
-// The player's look at a file and its soundfont checks are the engine's too.
 ContentProbe probeContents(const QByteArray& fileName) {
     const EngineModule* module = engineModule(nullptr);
     return module ? module->probeContents(fileName) : ContentProbe{};

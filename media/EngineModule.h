@@ -9,9 +9,10 @@
 
 namespace velmira {
 
-// What the engine's module hands the program: the engine factory's functions. The module
-// (libvelmira-engine.so) holds the engine and the libraries it plays with, and is loaded
-// only when the engine starts, not with the window.
+// What the engine's module hands the program: the functions behind EngineFactory.h,
+// ContentType.h and SoundFont.h. The module (libvelmira-engine.so) holds the engine and the
+// libraries it plays with, and is loaded when the first of them is needed, not with the
+// window.
 struct EngineModule {
     int version;
     std::unique_ptr<MediaEngine> (*makeEngine)(MediaEngineListener& listener, AudioOutput audio);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTimer>
+#include <QSocketNotifier>
 #include <functional>
 #include <memory>
 
@@ -8,14 +8,14 @@
 
 namespace velmira::gst {
 
-// Hands a pipeline's bus messages, in order, to a handler on the window thread: a watch on
-// the window's GLib main context, which Qt's event loop runs. The handler may destroy the
-// watch.
+// Hands a pipeline's bus messages, in order, to a handler on the thread that made the watch:
+// the bus's poll descriptor is readable while messages wait, and a socket notifier on it
+// wakes that thread's event loop, whichever loop it runs. The handler may destroy the watch.
 //
-// GStreamer's own watch hands over one message a turn of the event loop, and a pipeline
-// posts the state change of every element inside it before its own: a turn here takes up
-// to kMessagesPerTurn of those waiting, so the pipeline's own news is not left queued
-// behind dozens of its elements' while the window paints and waits between turns.
+// A pipeline posts the state change of every element inside it before its own: a turn of
+// the event loop takes up to kMessagesPerTurn of those waiting, so the pipeline's own news
+// is not left queued behind dozens of its elements' while the window paints and waits
+// between turns, and a flood still leaves the loop room for the window.
 class BusWatch {
 public:
     static constexpr int kMessagesPerTurn = 256;
@@ -26,17 +26,13 @@ public:
     BusWatch& operator=(const BusWatch&) = delete;
 
 private:
-    static gboolean dispatch(GstBus* bus, GstMessage* message, gpointer self);
-    void poll();
-    // Hands over what is waiting, up to limit messages, unless the handler destroys the watch.
-    static void drain(GstBus* bus, const std::shared_ptr<std::function<void(GstMessage*)>>& handler,
-                      const std::shared_ptr<bool>& alive, int limit);
+    void readable();
 
     Bus bus_;
-    std::shared_ptr<std::function<void(GstMessage*)>> handler_;
-    std::shared_ptr<bool> alive_;
-    bool watching_ = false;
-    QTimer pollTimer_;  // only when the event loop does not run GLib's
+    std::function<void(GstMessage*)> handler_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    // Set while the handler runs; the destructor then learns it was called from inside.
+    bool* destroyed_ = nullptr;
 };
 
 }  // namespace velmira::gst

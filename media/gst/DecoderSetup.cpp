@@ -6,8 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "media/gst/ScaledJpegDecoder.h"
-
 namespace velmira::gst {
 
 namespace {
@@ -18,8 +16,17 @@ constexpr int kMostDecoderThreads = 8;
 
 struct Setup {
     Caps knownType;
-    QSize shownBounds;
 };
+
+// The cores the process may run on (its affinity), at least 1.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
 
 void releaseSetup(gpointer setup, GClosure*) {
     delete static_cast<Setup*>(setup);
@@ -37,7 +44,6 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
         g_object_set(element, "sink-caps", setup.knownType.get(), nullptr);
         return;
     }
-    setShownBounds(element, setup.shownBounds);
     const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
     GParamSpec* threads = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
     if (klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Video") && threads &&
@@ -48,17 +54,8 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
 
 }  // namespace
 
-int usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        return std::max(1, CPU_COUNT(&set));
-    }
-    return std::max(1, int(std::thread::hardware_concurrency()));
-}
-
-void setUpDecoders(GstElement* pipeline, const GstCaps* knownType, const QSize& shownBounds) {
-    auto* setup = new Setup{Caps(knownType ? gst_caps_copy(knownType) : nullptr), shownBounds};
+void setUpDecoders(GstElement* pipeline, const GstCaps* knownType) {
+    auto* setup = new Setup{Caps(knownType ? gst_caps_copy(knownType) : nullptr)};
     g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(&elementAdded), setup, &releaseSetup,
                           GConnectFlags(0));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QSize>
-
 #include "media/gst/GstHandles.h"
 
 namespace velmira::gst {
@@ -9,11 +7,7 @@ namespace velmira::gst {
 // How the decoders a pipeline makes for itself are set up, on the thread that adds them and
 // before they start: the decoder bin takes a type already known for certain instead of
 // finding it again, and a video decoder runs at most as many threads as the processor
-// cores this process may run on, and a JPEG decoder of ours learns the area its frames
-// show in (shownBounds; empty when they show at their own size).
-void setUpDecoders(GstElement* pipeline, const GstCaps* knownType, const QSize& shownBounds = {});
-
-// The cores the process may run on (its affinity), at least 1.
-int usableCores();
+// cores this process may run on.
+void setUpDecoders(GstElement* pipeline, const GstCaps* knownType);
 
 }  // namespace velmira::gst

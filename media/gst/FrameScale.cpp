@@ -31,21 +31,4 @@ QSize shownFrameSize(const QSize& frame, int parN, int parD, const QSize& bounds
     return shown.expandedTo(QSize(1, 1));
 }
 
-int decodeEighths(const QSize& frame, const QSize& shown) {
-    if (frame.isEmpty() || shown.isEmpty()) {
-        return 8;
-    }
-    // A side decoded at m eighths is ceil(side * m / 8) pixels.
-    const auto reaches = [](int side, int eighths, int wanted) {
-        return (qint64(side) * eighths + 7) / 8 >= wanted;
-    };
-    for (int eighths = 1; eighths < 8; ++eighths) {
-        if (reaches(frame.width(), eighths, shown.width()) &&
-            reaches(frame.height(), eighths, shown.height())) {
-            return eighths;
-        }
-    }
-    return 8;
-}
-
 }  // namespace velmira::gst

@@ -10,9 +10,4 @@ namespace velmira::gst {
 // past the frame budget, or none.
 QSize shownFrameSize(const QSize& frame, int parN, int parD, const QSize& bounds);
 
-// The eighths (1 to 8) of its size a frame is best decoded at to be shown at shown: the
-// fewest that leave it no smaller than shown on either side, so the scaler only ever
-// reduces it. 8 (the whole frame) when nothing is known of the shown size.
-int decodeEighths(const QSize& frame, const QSize& shown);
-
 }  // namespace velmira::gst

@@ -161,7 +161,7 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     const bool sound =
         known && !gst_caps_is_empty(known.get()) &&
         g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(known.get(), 0)), "audio/");
-    setUpDecoders(playbin, known && !gst_caps_is_empty(known.get()) ? known.get() : nullptr, videoBounds_);
+    setUpDecoders(playbin, known && !gst_caps_is_empty(known.get()) ? known.get() : nullptr);
     // A sound has no video side: none is made for it.
     if (!sound) {
         VideoOutput::Delivery delivery;

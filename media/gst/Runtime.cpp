@@ -13,7 +13,6 @@
 
 #include "media/gst/ErrorWatch.h"
 #include "media/gst/GstHandles.h"
-#include "media/gst/ScaledJpegDecoder.h"
 
 namespace velmira::gst {
 
@@ -115,7 +114,6 @@ bool initialise(QString* reason) {
         }
         gst_pb_utils_init();
         registerErrorWatch();
-        registerScaledJpegDecoder();
     });
     if (!state.ready && reason) {
         *reason = state.failure;

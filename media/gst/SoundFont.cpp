@@ -1,11 +1,11 @@
-#include "media/SoundFont.h"
+#include "media/gst/SoundFont.h"
 
 #include <gst/gst.h>
 
 #include <QDir>
 #include <QStandardPaths>
 
-namespace velmira {
+namespace velmira::gst {
 
 bool soundFontInstalled() {
     const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
@@ -29,4 +29,4 @@ bool soundFontIsWhatLacks(const QString& missingDecoder) {
     return synthesiser != nullptr;
 }
 
-}  // namespace velmira
+}  // namespace velmira::gst

@@ -1,4 +1,4 @@
-// Writes the fuzzers' seed corpora: DIR/picture (and DIR/frames) holds well-formed pictures
+// Writes the fuzzers' seed corpora: DIR/picture holds well-formed pictures
 // of every kind the viewer reads, from the same writers as the viewer's tests,
 // DIR/copies the bytes of copy calls at the places the effects use and at the ends of the
 // integer range, and DIR/face kept button faces of one pixel and of the button's size.
@@ -142,11 +142,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder(argv[1]);
     std::filesystem::create_directories(folder / "picture");
     std::filesystem::create_directories(folder / "copies");
-    std::filesystem::create_directories(folder / "frames");
     std::filesystem::create_directories(folder / "face");
     writePictures(folder / "picture");
-    // The frame cutter starts from the same pictures: the JPEGs among them are whole frames.
-    writePictures(folder / "frames");
     writeCopies(folder / "copies");
     writeFaces(folder / "face");
     return 0;

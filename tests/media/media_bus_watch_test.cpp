@@ -1,10 +1,12 @@
 // The bus watch hands the engine every message waiting on a pipeline's bus in one turn of
 // the window's event loop: a playbin posts the state change of each element inside it before
-// its own, and the engine's "playing" must not wait a turn for each of them.
+// its own, and the engine's "playing" must not wait a turn for each of them. The same cases
+// run again on the toolkit's own event loop, without GLib's (QT_NO_GLIB=1).
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTest>
 #include <memory>
@@ -55,6 +57,11 @@ protected:
 
     Bus bus_;
 };
+
+TEST_F(BusWatchTest, TheEventLoopIsTheOneTheEnvironmentAsksFor) {
+    const bool glib = QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
+    EXPECT_EQ(glib, !qEnvironmentVariableIsSet("QT_NO_GLIB"));
+}
 
 TEST_F(BusWatchTest, AWaitingBurstIsHandledInOneTurnAndInOrder) {
     std::vector<int> seen;

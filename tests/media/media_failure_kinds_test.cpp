@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Messages.h"
-#include "media/EngineFactory.h"
 #include "media/FailureText.h"
 #include "media/gst/ErrorKind.h"
+#include "media/gst/Runtime.h"
 
 namespace velmira::test {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using Kind = EngineFailure::Kind;
 
 TEST(FailureKinds, EachDomainAndCodeHasItsKind) {
-    ASSERT_TRUE(startMedia(nullptr));
+    ASSERT_TRUE(gst::initialise(nullptr));
     const struct {
         GQuark domain;
         int code;

@@ -52,44 +52,5 @@ TEST(VideoOutput, ShownSizeKeepsTheDisplayAspectAndFillsTheArea) {
     EXPECT_TRUE(gst::VideoOutput::shownSize(sound.get(), area).isEmpty());
 }
 
-// A JPEG frame is decoded at the fewest eighths of its size that still leave it no smaller
-// than it shows, so the scaler after the decoder only reduces.
-TEST(VideoOutput, JpegFramesAreDecodedAtTheFewestEighthsThatStillFill) {
-    struct Case {
-        QSize frame;
-        int parN, parD;
-        QSize bounds;
-        int eighths;
-    };
-    const QSize area(317, 261);
-    const Case cases[] = {
-        // shown 317 x 238: a half is 320 x 240, three eighths 240 x 180 too small
-        {{640, 480}, 1, 1, area, 4},
-        // shown 317 x 178: a quarter is 320 x 180
-        {{1280, 720}, 1, 1, area, 2},
-        // a side decoded at m eighths is rounded up: 633 / 2 = 316.5 makes 317
-        {{633, 475}, 1, 1, area, 4},
-        {{634, 476}, 1, 1, area, 4},
-        // seven eighths of 330 x 248 is 289 x 217, short of 317 x 238
-        {{330, 248}, 1, 1, area, 8},
-        // a frame shown larger than it is stays whole
-        {{160, 120}, 1, 1, area, 8},
-        // an eighth is the least: 5120 x 3840 still decodes at 640 x 480
-        {{2560, 1920}, 1, 1, area, 1},
-        {{5120, 3840}, 1, 1, area, 1},
-        // PAL with wide pixels shows at 317 x 238: a half is 360 x 288, three eighths 270 wide
-        {{720, 576}, 16, 15, area, 4},
-        // nothing known of where it shows: whole
-        {{640, 480}, 1, 1, QSize(), 8},
-    };
-    for (const Case& c : cases) {
-        const QSize shown = gst::shownFrameSize(c.frame, c.parN, c.parD, c.bounds);
-        EXPECT_EQ(gst::decodeEighths(c.frame, shown), c.eighths)
-            << c.frame.width() << "x" << c.frame.height() << " shown " << shown.width() << "x"
-            << shown.height();
-    }
-    EXPECT_EQ(gst::decodeEighths(QSize(640, 480), QSize()), 8);
-}
-
 }  // namespace
 }  // namespace velmira::test
