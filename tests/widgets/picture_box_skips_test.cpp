@@ -28,7 +28,6 @@ protected:
         box = new PictureBox(&host, PersistentImage::On);
         box->setGeometry(QRect(QPoint(0, 0), inner + QSize(4, 4)));
         box->setBackground(Qt::black);
-        box->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
         box->resizeImage();
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
