@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -19,21 +18,23 @@ namespace {
 
 // What the toolkit says while it starts is held back: without a display it would end the
 // process with an abort after several lines of its own, where the user needs one line
-// saying what is missing. Once it has started, what it said is passed on as it was.
-class ToolkitStart {
+// saying what is missing. Once it has started, what it said is passed on as it was, and so
+// is all it says later, but for its note that the Wayland client buffers have no GL
+// integration when the program chose that itself.
+class ToolkitMessages {
 public:
-    ToolkitStart() { previous_ = qInstallMessageHandler(&ToolkitStart::hold); }
-    ~ToolkitStart() {
-        qInstallMessageHandler(previous_);
-        for (const Held& message : held_) {
+    static void holdWhileStarting(bool noBufferNote) {
+        noBufferNote_ = noBufferNote;
+        previous_ = qInstallMessageHandler(&ToolkitMessages::handle);
+    }
+    static void started() {
+        starting_ = false;
+        for (const Held& message : std::exchange(held_, {})) {
             const QMessageLogContext context(message.file.constData(), message.line,
                                              message.function.constData(), message.category.constData());
             previous_(message.type, context, message.text);
         }
-        held_.clear();
     }
-    ToolkitStart(const ToolkitStart&) = delete;
-    ToolkitStart& operator=(const ToolkitStart&) = delete;
 
 private:
     struct Held {
@@ -43,16 +44,26 @@ private:
         QString text;
     };
 
-    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (type == QtFatalMsg) {
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (starting_ && type == QtFatalMsg) {
             std::fputs(
                 "Velmira: ディスプレイに接続できないため起動できません (cannot connect to a display)\n",
                 stderr);
             std::_Exit(1);
         }
-        held_.push_back({type, context.file, context.function, context.category, context.line, text});
+        if (noBufferNote_ && qstrcmp(context.category, "qt.qpa.wayland") == 0 &&
+            text.contains(QLatin1String("client buffer integration"))) {
+            return;
+        }
+        if (starting_) {
+            held_.push_back({type, context.file, context.function, context.category, context.line, text});
+        } else {
+            previous_(type, context, text);
+        }
     }
 
+    static inline bool starting_ = true;
+    static inline bool noBufferNote_ = false;
     static inline QtMessageHandler previous_ = nullptr;
     static inline std::vector<Held> held_;
 };
@@ -68,14 +79,17 @@ std::thread readFontList() {
 int main(int, char** argv) {
     // The window paints through shared memory and nothing in the program draws with GL: on
     // Wayland the toolkit need not load a GL stack for its client buffers.
-    setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 0);
+    const bool buffersChosen = !std::getenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION");
+    if (buffersChosen) {
+        setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 1);
+    }
     // The program has no command line: the toolkit is given its name and nothing more, so
     // that the toolkit's own options change nothing.
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
-    std::optional<ToolkitStart> start(std::in_place);
+    ToolkitMessages::holdWhileStarting(buffersChosen);
     QApplication application(toolkitArgc, toolkitArgv);
-    start.reset();
+    ToolkitMessages::started();
     QApplication::setApplicationName(QStringLiteral("Velmira"));
     QApplication::setDesktopFileName(QStringLiteral("org.velmira.Velmira"));
     // Decoding a picture may take at most 1 GiB.
