@@ -22,7 +22,7 @@ TickResult tick(AnimationState& state, const Surface& source, Surface& target, c
     }
     const EffectEntry* entry = findEffect(state.effectNo);
     FrameContext context{source, target, state, shufflePool, random, panel};
-    clearStage(target, entry && entry->rewrites ? entry->rewrites(context) : SurfaceArea{});
+    clearStage(target);
     if (entry) {
         entry->draw(context);
     }

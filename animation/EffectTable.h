@@ -37,24 +37,23 @@ struct EffectEntry {
     Long step;
     std::optional<Long> limit;
     std::string_view name;
-    EffectRewrites rewrites;
 };
 
 // The one list of the effects: the driver draws from it, and tools, benchmarks and tests
 // walk it.
 inline constexpr std::array<EffectEntry, kEffectCount> kEffectTable{{
-    {Effect::Wave, drawWave, 5, std::nullopt, "wave", nullptr},
-    {Effect::VerticalWave, drawVerticalWave, 5, std::nullopt, "vertical wave", nullptr},
-    {Effect::Roll, drawRoll, 1, 50, "roll", rollRewrites},
-    {Effect::InterleavedSlide, drawInterleavedSlide, 2, 212, "interleaved slide", nullptr},
-    {Effect::CounterWave, drawCounterWave, 1, 80, "counter-wave", nullptr},
-    {Effect::ZoomIn, drawZoomIn, 1, 50, "zoom-in", nullptr},
-    {Effect::GrowOut, drawGrowOut, 1, 25, "grow-out", nullptr},
-    {Effect::RowReveal, drawRowReveal, 1, 50, "row reveal", nullptr},
-    {Effect::TileReveal, drawTileReveal, 1, 70, "tile reveal", nullptr},
-    {Effect::Burst, drawBurst, 1, 51, "burst", nullptr},
-    {Effect::Gather, drawGather, 1, 51, "gather", nullptr},
-    {Effect::Spiral, drawSpiral, 1, 51, "spiral", nullptr},
+    {Effect::Wave, drawWave, 5, std::nullopt, "wave"},
+    {Effect::VerticalWave, drawVerticalWave, 5, std::nullopt, "vertical wave"},
+    {Effect::Roll, drawRoll, 1, 50, "roll"},
+    {Effect::InterleavedSlide, drawInterleavedSlide, 2, 212, "interleaved slide"},
+    {Effect::CounterWave, drawCounterWave, 1, 80, "counter-wave"},
+    {Effect::ZoomIn, drawZoomIn, 1, 50, "zoom-in"},
+    {Effect::GrowOut, drawGrowOut, 1, 25, "grow-out"},
+    {Effect::RowReveal, drawRowReveal, 1, 50, "row reveal"},
+    {Effect::TileReveal, drawTileReveal, 1, 70, "tile reveal"},
+    {Effect::Burst, drawBurst, 1, 51, "burst"},
+    {Effect::Gather, drawGather, 1, 51, "gather"},
+    {Effect::Spiral, drawSpiral, 1, 51, "spiral"},
 }};
 
 constexpr bool tableInEffectOrder() {

@@ -8,14 +8,9 @@ namespace velmira {
 // effect's end rule. The effect table lists them with their numbers.
 using EffectFrame = void (*)(FrameContext&);
 
-// For an effect whose frames write every pixel of one area, that area for the coming frame
-// (empty where the frame would not write all of it): the tick's clear leaves it to the frame.
-using EffectRewrites = SurfaceArea (*)(const FrameContext&);
-
 void drawWave(FrameContext& context);
 void drawVerticalWave(FrameContext& context);
 void drawRoll(FrameContext& context);
-SurfaceArea rollRewrites(const FrameContext& context);
 void drawInterleavedSlide(FrameContext& context);
 void drawCounterWave(FrameContext& context);
 void drawZoomIn(FrameContext& context);

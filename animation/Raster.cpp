@@ -11,10 +11,6 @@ void clearStage(Surface& target) {
     target.fillRect(0, 0, kStageWidth, kStageHeight, kBlack);
 }
 
-void clearStage(Surface& target, const SurfaceArea& rewrittenNext) {
-    target.fillRect(0, 0, kStageWidth, kStageHeight, kBlack, rewrittenNext);
-}
-
 namespace {
 
 // A run of pixels; both ends are read before either is written, so overlapping runs are

@@ -14,8 +14,6 @@ constexpr int kDisplayAreaWidth = 317;
 constexpr int kDisplayAreaHeight = 261;
 
 void clearStage(Surface& target);
-// The stage clear before a frame that writes every pixel of rewrittenNext.
-void clearStage(Surface& target, const SurfaceArea& rewrittenNext);
 
 // Copies width x height pixels from (sourceX, sourceY) of the source to (x, y) of the
 // target. Clipped to both images: pixels whose source lies outside the source image, or

@@ -1,7 +1,9 @@
 #include "app/Form1.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <utility>
 
 #include "animation/Raster.h"
@@ -14,6 +16,7 @@
 #include "controls/DriveList.h"
 #include "controls/FileList.h"
 #include "controls/FilterBox.h"
+#include "controls/FocusRing.h"
 #include "controls/FolderList.h"
 #include "controls/Image.h"
 #include "controls/Label.h"
@@ -109,6 +112,7 @@ Form1::Form1(AudioOutput audio, PanelBuild build, StartUpWatch watch, QWidget* p
     setPalette(colors);
     setAutoFillBackground(true);
     resize(twipsToPixels(5685), twipsToPixels(10875));
+    new FocusRing(this);
 
     createButton();
     if (build == PanelBuild::WithTheWindow) {
@@ -155,10 +159,6 @@ void Form1::createControls(AudioOutput audio) {
                      rectFromTwips(0, 0, 4815, 3975), hidden);
     Picture1->setBackground(Qt::black);
     Picture1->resizeImage();
-    // The roll's last frames repeat the title at home: nothing to send to the screen.
-    Picture1->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
-    // Each tick of the roll puts its few new rows straight to the screen.
-    Picture1->setImageWindow(PictureBox::ImageWindow::On);
 
     imggirl = place(new Image(Picture1), "imggirl", QStringLiteral("飾りの絵"),
                     insideBox(1800, 1440, 1500, 750), hidden);
@@ -288,6 +288,19 @@ void Form1::connectHandlers() {
                         {[this](const QVariant& argument) { MMControl1_Replay(argument); },
                          [this](const QVariant& argument) { MMControl1_CloseRequest(argument); },
                          [this] { MMControl1_PositionReport(); }});
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press the focused button, as Space does: the toolkit gives them to a
+    // button only in a dialog, and passes them on to the window otherwise.
+    auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (button && enter && plain && button->isEnabled()) {
+        button->animateClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form1::setRandomSource(RandomSource* source) {

@@ -96,6 +96,9 @@ public:
     // Tests feed their own random values.
     void setRandomSource(RandomSource* source);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     Form1(AudioOutput audio, PanelBuild build, StartUpWatch watch, QWidget* parent);
     // The sixteen controls the button shows and hides, in the order it shows them, and in

@@ -31,21 +31,6 @@ SurfaceArea united(const SurfaceArea& a, const SurfaceArea& b) {
     return {left, top, right - left, bottom - top};
 }
 
-SurfaceArea intersected(const SurfaceArea& a, const SurfaceArea& b) {
-    const int left = std::max(a.x, b.x);
-    const int top = std::max(a.y, b.y);
-    const int right = std::min(a.x + a.width, b.x + b.width);
-    const int bottom = std::min(a.y + a.height, b.y + b.height);
-    if (a.isEmpty() || b.isEmpty() || left >= right || top >= bottom) {
-        return {};
-    }
-    return {left, top, right - left, bottom - top};
-}
-
-bool holds(const SurfaceArea& outer, const SurfaceArea& inner) {
-    return inner.isEmpty() || intersected(outer, inner) == inner;
-}
-
 // The part of a rectangle given by any numbers that lies in a width x height surface.
 SurfaceArea clippedTo(int width, int height, int x, int y, int areaWidth, int areaHeight) {
     const int left = std::max(x, 0);
@@ -66,7 +51,6 @@ void Surface::noteChanged(int x, int y, int width, int height) {
         return;
     }
     changed_ = united(changed_, written);
-    touched_ = united(touched_, written);
 }
 
 SurfaceArea Surface::takeChangedArea() {
@@ -80,19 +64,8 @@ void Surface::fill(Pixel value) {
 }
 
 void Surface::fillRect(int x, int y, int width, int height, Pixel value) {
-    fillRect(x, y, width, height, value, SurfaceArea{});
-}
-
-void Surface::fillRect(int x, int y, int width, int height, Pixel value, const SurfaceArea& rewrittenNext) {
-    const SurfaceArea whole = clippedTo(width_, height_, x, y, width, height);
-    if (whole.isEmpty()) {
-        return;
-    }
-    const bool known = value == plainValue_ && holds(plain_, whole);
-    // Inside the last fill's rectangle only what was written since needs the value again,
-    // and none of it when the caller writes all of that next.
-    const SurfaceArea area = known ? intersected(whole, touched_) : whole;
-    if (known && holds(rewrittenNext, area)) {
+    const SurfaceArea area = clippedTo(width_, height_, x, y, width, height);
+    if (area.isEmpty()) {
         return;
     }
     // One row is filled pixel by pixel and copied to the others: the library's copy is many
@@ -104,13 +77,6 @@ void Surface::fillRect(int x, int y, int width, int height, Pixel value, const S
         std::memcpy(row(row_index) + area.x, first, count * sizeof(Pixel));
     }
     noteChanged(area.x, area.y, area.width, area.height);
-    if (!known) {
-        plain_ = whole;
-        plainValue_ = value;
-        touched_ = {};
-    } else if (holds(whole, touched_)) {
-        touched_ = {};
-    }
 }
 
 bool operator==(const Surface& a, const Surface& b) {

@@ -33,11 +33,6 @@ struct SurfaceArea {
 // takeChangedArea(), so that a refresh shows only what changed. fill, fillRect, setPixel
 // and the raster copies note what they write; code that writes through row() notes it
 // with noteChanged().
-//
-// The surface also keeps what it knows of its pixels for the next fill: the rectangle of
-// its last fill that wrote all of it, and around every write noted since. A fill with that
-// value inside that rectangle writes (and notes) only where a noted write has been since:
-// the stage is cleared on every tick, and a tick draws on a small part of it.
 class Surface {
 public:
     Surface(int width, int height, Pixel fill = kBlack);
@@ -63,14 +58,9 @@ public:
 
     void fill(Pixel value);
     void fillRect(int x, int y, int width, int height, Pixel value);
-    // The same fill for a caller that writes every pixel of rewrittenNext next, before
-    // anything reads them: where the fill would only have written pixels there, it writes
-    // nothing, and they keep what they hold until the caller's writes note them.
-    void fillRect(int x, int y, int width, int height, Pixel value, const SurfaceArea& rewrittenNext);
 
     // Adds a rectangle, clipped to the image, to the changed area.
     void noteChanged(int x, int y, int width, int height);
-    SurfaceArea changedArea() const { return changed_; }
     // The changed area, which starts empty again.
     SurfaceArea takeChangedArea();
 
@@ -80,11 +70,6 @@ private:
     int stride_;
     std::vector<Pixel> pixels_;
     SurfaceArea changed_;
-    // Inside plain_ every pixel holds plainValue_, except perhaps those inside touched_.
-    // A new surface knows nothing: a decoder writes its rows without noting them.
-    SurfaceArea plain_{};
-    Pixel plainValue_ = 0;
-    SurfaceArea touched_{};
 };
 
 bool operator==(const Surface& a, const Surface& b);

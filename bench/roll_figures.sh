@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The running roll's share of a core, program and X server together, beside its two floors
-# in the same rounds, taken by turns so that the machine's load falls on all three alike:
+# The running roll's share of a core, program and X server together, beside a plain window
+# and a floor in the same rounds, taken by turns so that the machine's load falls on all
+# three alike:
 #   DISPLAY=:N bash bench/roll_figures.sh [BUILD_FOLDER] [ROUNDS]
 # on a bare Xvfb of its own (e.g. `Xvfb :78 -screen 0 1280x1024x24 -nolisten tcp &`). Each
 # round measures for 10 seconds, after 2 to settle:
 #   roll        build/bench/roll_load, the window with the roll started again each time it ends
-#   put floor   build/bench/put_floor, a program without a toolkit that writes the same frames
-#               and puts the rows that changed through shared memory
+#   plain       build/bench/plain_animation, a bare QWidget that repaints the stage's 280 x 150
+#               each tick, as the roll's tick does
 #   tick floor  build/bench/plain_animation --ticks-only, a Qt window ticking at the same pace
 #               and drawing nothing
 # Prints each round, then the median and range of each column, and how many rounds of the
@@ -24,13 +25,13 @@ share() {
         awk '{ printf "%.2f\n", $3 + $6 }'
 }
 
-rolls=() puts=() ticks=()
-printf '%-6s %8s %10s %11s\n' round roll "put floor" "tick floor"
+rolls=() plains=() ticks=()
+printf '%-6s %8s %10s %11s\n' round roll plain "tick floor"
 for round in $(seq 1 "$rounds"); do
     rolls+=("$(share "$build/bench/roll_load")")
-    puts+=("$(share "$build/bench/put_floor")")
+    plains+=("$(share "$build/bench/plain_animation")")
     ticks+=("$(share "$build/bench/plain_animation" --ticks-only)")
-    printf '%-6s %7s%% %9s%% %10s%%\n' "$round" "${rolls[-1]}" "${puts[-1]}" "${ticks[-1]}"
+    printf '%-6s %7s%% %9s%% %10s%%\n' "$round" "${rolls[-1]}" "${plains[-1]}" "${ticks[-1]}"
 done
 
 summary() {
@@ -44,5 +45,5 @@ summary() {
         }'
 }
 summary roll "${rolls[@]}"
-summary "put floor" "${puts[@]}"
+summary plain "${plains[@]}"
 summary "tick floor" "${ticks[@]}"

@@ -13,27 +13,6 @@ namespace velmira {
 
 namespace {
 
-// A frame in the highlight colour over a bar that has the focus; the style draws none.
-class FocusFrame : public QWidget {
-public:
-    explicit FocusFrame(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
-        const QRect outer = rect();
-        painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 2), highlight);
-        painter.fillRect(QRect(outer.left(), outer.bottom() - 1, outer.width(), 2), highlight);
-        painter.fillRect(QRect(outer.left(), outer.top(), 2, outer.height()), highlight);
-        painter.fillRect(QRect(outer.right() - 1, outer.top(), 2, outer.height()), highlight);
-    }
-};
-
 // A new value moves only the thumb: the place it leaves and the place it takes are drawn
 // again, not the arrows and the whole track, and nothing when the thumb stays where it is.
 // Media moves the position bar ten times a second.
@@ -79,7 +58,7 @@ private:
 }  // namespace
 
 ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation orientation)
-    : QWidget(parent), bar_(new ThumbBar(orientation, this)), focusFrame_(new FocusFrame(this)) {
+    : QWidget(parent), bar_(new ThumbBar(orientation, this)) {
     // The inner bar takes the focus from Tab and from a click and then moves with the keys,
     // as a click on its arrows or beside its thumb does. It is the one stop of this control
     // in the window's tab order: a focus proxy would make this widget a second stop.
@@ -150,7 +129,6 @@ void ScrollBar::setLargeChange(Integer change) {
 
 void ScrollBar::resizeEvent(QResizeEvent*) {
     bar_->setGeometry(rect());
-    focusFrame_->setGeometry(rect());
 }
 
 std::optional<QAbstractSlider::SliderAction> ScrollBar::actionForKey(int key) const {
@@ -181,10 +159,6 @@ std::optional<QAbstractSlider::SliderAction> ScrollBar::actionForKey(int key) co
 }
 
 bool ScrollBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == bar_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        focusFrame_->setVisible(event->type() == QEvent::FocusIn);
-        focusFrame_->raise();
-    }
     if (watched == bar_ && event->type() == QEvent::KeyPress) {
         const auto* press = static_cast<QKeyEvent*>(event);
         const bool plain = (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;

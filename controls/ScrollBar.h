@@ -51,7 +51,6 @@ private:
     std::optional<QAbstractSlider::SliderAction> actionForKey(int key) const;
 
     QScrollBar* bar_;
-    QWidget* focusFrame_;
     Integer value_ = 0;
     Integer minimum_ = 0;
     Integer maximum_ = 32767;

@@ -37,19 +37,11 @@ signals:
 
 private:
     void startOrStop();
-    bool running() const;
-    void deliverTick();
-    static int tickFromMainContext(void* timer);
 
     int interval_;
     bool enabled_ = false;
     bool asleep_ = false;
     quint64 ticks_ = 0;
-    // Where the toolkit's event loop runs on glib's main context, the ticks come from a glib
-    // timeout there: a wake-up then costs the loop's poll and the handler, without the
-    // toolkit's timer bookkeeping and event delivery. Elsewhere they come from the toolkit's
-    // precise timer.
-    unsigned int mainContextSource_ = 0;
     QTimer timer_;
 };
 

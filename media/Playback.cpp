@@ -7,13 +7,13 @@
 #include "base/FileNames.h"
 #include "base/Numeric.h"
 #include "controls/FileList.h"
-#include "controls/PictureBox.h"
 #include "controls/ScrollBar.h"
+#include "controls/VideoArea.h"
 #include "media/PlayerControl.h"
 
 namespace velmira {
 
-Playback::Playback(FileList& files, PlayerControl& player, PictureBox& display, ScrollBar& positionBar)
+Playback::Playback(FileList& files, PlayerControl& player, VideoArea& display, ScrollBar& positionBar)
     : files_(files), player_(player), display_(display), positionBar_(positionBar) {}
 
 std::optional<QString> Playback::deviceTypeFor(const QString& fileName) {

@@ -8,15 +8,15 @@
 namespace velmira {
 
 class FileList;
-class PictureBox;
 class PlayerControl;
 class ScrollBar;
+class VideoArea;
 
 // The media pane's playback: a double-click plays the file, the player's events replay or
 // close it, and the position bar follows playback.
 class Playback {
 public:
-    Playback(FileList& files, PlayerControl& player, PictureBox& display, ScrollBar& positionBar);
+    Playback(FileList& files, PlayerControl& player, VideoArea& display, ScrollBar& positionBar);
 
     void play();               // double-click in the file list
     void replay();             // event 13
@@ -38,7 +38,7 @@ private:
 
     FileList& files_;
     PlayerControl& player_;
-    PictureBox& display_;
+    VideoArea& display_;
     ScrollBar& positionBar_;
 };
 

@@ -6,7 +6,7 @@
 
 #include "base/FileNames.h"
 #include "base/Messages.h"
-#include "controls/PictureBox.h"
+#include "controls/VideoArea.h"
 #include "media/ContentType.h"
 #include "media/DeviceType.h"
 #include "media/EngineFactory.h"
@@ -267,11 +267,9 @@ void PlayerControl::openDevice() {
         setStatus(*refusal);
         return;
     }
-    PictureBox* display = PictureBox::fromHandle(displayWindow_);
+    VideoArea* display = VideoArea::fromHandle(displayWindow_);
     const quintptr videoWindow = display ? display->videoWindowId() : 0;
-    engine_->setVideoBounds(!display      ? QSize()
-                            : videoWindow ? display->videoWindowBounds()
-                                          : display->innerSize());
+    engine_->setVideoBounds(display ? display->videoBounds() : QSize());
     engine_->setVideoWindow(videoWindow);
     engine_->setKnownContent(facts.contents.certainType);
     QString reason;
@@ -288,7 +286,7 @@ void PlayerControl::dropDevice() {
     positionReports_.stop();
     reportsHeld_ = false;
     if (open_) {
-        if (PictureBox* box = PictureBox::fromHandle(displayWindow_)) {
+        if (VideoArea* box = VideoArea::fromHandle(displayWindow_)) {
             box->clearVideoFrame();
         }
     }
@@ -423,24 +421,24 @@ void PlayerControl::engineStillOpening() {
     openingLine_ = OpeningLine::Slow;
 }
 
-PictureBox* PlayerControl::openDisplay() const {
-    return open_ ? PictureBox::fromHandle(displayWindow_) : nullptr;
+VideoArea* PlayerControl::openDisplay() const {
+    return open_ ? VideoArea::fromHandle(displayWindow_) : nullptr;
 }
 
 void PlayerControl::engineVideoWindowSize(const QSize& size) {
-    if (PictureBox* box = openDisplay()) {
+    if (VideoArea* box = openDisplay()) {
         box->showVideoWindow(size);
     }
 }
 
 void PlayerControl::engineVideoWindowDrawn() {
-    if (PictureBox* box = openDisplay()) {
+    if (VideoArea* box = openDisplay()) {
         box->noteVideoWindowDrawn();
     }
 }
 
 void PlayerControl::engineVideoFrame(const QImage& frame) {
-    if (PictureBox* box = openDisplay()) {
+    if (VideoArea* box = openDisplay()) {
         box->showVideoFrame(frame);
     }
 }

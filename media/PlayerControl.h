@@ -14,7 +14,7 @@
 
 namespace velmira {
 
-class PictureBox;
+class VideoArea;
 
 // The player control: a small transport bar and a status line over a media engine. The
 // program drives it only through properties known by dispatch ID, and hears its events by
@@ -89,7 +89,7 @@ private:
     void engineVideoWindowSize(const QSize& size) override;
     void engineVideoWindowDrawn() override;
     // The display window while a file is open; none otherwise.
-    PictureBox* openDisplay() const;
+    VideoArea* openDisplay() const;
     void engineStillOpening() override;
 
     std::unique_ptr<MediaEngine> engine_;

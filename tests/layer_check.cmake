@@ -2,13 +2,13 @@
 #   cmake -DSOURCE=<tree> -P layer_check.cmake
 # base/       knows no other layer
 # animation/  base only, and no Qt
-# controls/   base only: nothing of effects, media or the viewer
+# controls/   base only: nothing of effects, media or the viewer, and only Qt of the platform
 # media/      base and controls
 # viewer/     base and controls
 set(rules
   "base|animation/|controls/|media/|viewer/|app/|resources/"
   "animation|controls/|media/|viewer/|app/|resources/|<Q"
-  "controls|animation/|media/|viewer/|app/|resources/"
+  "controls|animation/|media/|viewer/|app/|resources/|<glib|<gst|<xcb|<X11"
   "media|animation/|viewer/|app/|resources/"
   "viewer|animation/|media/|app/|resources/")
 set(broken "")

@@ -2,15 +2,20 @@
 // real input events and read back from screenshots.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "resources/Artwork.h"
 #include "tests/e2e/Desktop.h"
@@ -223,10 +228,9 @@ TEST_F(Walk, TypicalUse) {
     EXPECT_GT(changedPixels(video, later, kDisplayInnerX, kDisplayInnerY, 317, 261), 100)
         << "the video's picture should move in the display area";
     EXPECT_GT(changedPixels(video, later, 0, 456, 321, 25), 0) << "the position bar's thumb should move";
-    // The decoration and the caption lie on the display area: they stay over the video as
-    // they were over the title.
-    EXPECT_EQ(changedPixels(open, later, 122, 98, 100, 50), 0) << "the decoration should stay over the video";
-    EXPECT_EQ(changedPixels(open, later, 42, 250, 233, 17), 0) << "the caption should stay over the video";
+    // The video covers its part of the display area whole, the decoration in the middle of
+    // it included.
+    EXPECT_GT(changedPixels(open, later, 122, 98, 100, 50), 1000) << "the video should cover the decoration";
 
     // Maximise: the viewer column comes into view.
     maximise();
@@ -276,42 +280,132 @@ TEST_F(Walk, TypicalUse) {
     EXPECT_TRUE(program->running()) << "the program ended";
 }
 
-// The program keeps its button as it drew it, and the next launch shows what it kept before
-// its fonts are loaded; once they are, it finds the kept button still right and leaves the
-// file alone.
-TEST_F(Walk, TheNextLaunchShowsTheButtonTheFirstKept) {
-    const std::string face = folder.path() + "/.cache/Velmira/button-face";
-    const auto buttonShows = [&](const Screenshot& shot) {
-        return litPixels(shot, kButtonX, kButtonY, kButtonSize, kButtonSize) == 0 &&
-               litPixels(shot, 0, 0, 0, 0) > 200;
-    };
-    startProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    const Screenshot first = waitForScreen("first-launch", buttonShows);
-    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(face); }, 30000))
-        << "the first launch should keep its button in " << face;
-    program->stop();
-    struct stat kept {};
-    ASSERT_EQ(::stat(face.c_str(), &kept), 0);
-    const std::string keptBytes = test::readText(face);
+// Every path under a folder, relative to it.
+std::set<std::string> pathsUnder(const std::string& root) {
+    std::set<std::string> paths;
+    std::error_code failed;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::skip_permission_denied, failed);
+         !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed)) {
+        paths.insert(std::filesystem::relative(it->path(), root).string());
+    }
+    return paths;
+}
 
-    startProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    const Screenshot next = waitForScreen("next-launch", buttonShows);
-    // The click comes after the kept button has been checked against a drawn one.
-    clickButton();
-    waitForScreen("next-launch-open", [&](const Screenshot& shot) { return rowsInPlace(shot) == 45; });
-    int differing = 0;
-    for (int y = kButtonY; y < kButtonY + kButtonSize; ++y) {
-        for (int x = kButtonX; x < kButtonX + kButtonSize; ++x) {
-            differing += at(first, x, y) != at(next, x, y) ? 1 : 0;
+// Where the libraries the program runs on keep what they keep for every program: their
+// caches and the runtime folder's sockets are theirs, not the program's.
+bool librariesOwn(const std::string& path) {
+    static const char* const kTheirs[] = {".cache/gstreamer-1.0", ".cache/fontconfig",
+                                          ".cache/mesa_shader_cache", ".run"};
+    for (const char* theirs : kTheirs) {
+        const std::string root(theirs);
+        if (path == root || path.rfind(root + "/", 0) == 0) {
+            return true;
         }
     }
-    EXPECT_EQ(differing, 0) << "both launches should show the same button";
-    struct stat after {};
-    ASSERT_EQ(::stat(face.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, kept.st_ino) << "a kept button that is still right should not be written again";
-    EXPECT_EQ(test::readText(face), keptBytes);
+    return false;
+}
+
+// The program writes no file and keeps nothing between launches: after a launch that opens
+// the panel, plays a video and closes again, the home folder (which is also the folder it
+// runs in, with its cache and settings folders inside) holds nothing new of its own.
+TEST_F(Walk, LeavesNothingOfItsOwnInTheHomeFolder) {
+    const std::string home = folder.path();
+    const std::vector<std::pair<const char*, std::string>> places{{"HOME", home},
+                                                                  {"XDG_CACHE_HOME", home + "/.cache"},
+                                                                  {"XDG_CONFIG_HOME", home + "/.config"},
+                                                                  {"XDG_DATA_HOME", home + "/.local/share"},
+                                                                  {"XDG_STATE_HOME", home + "/.local/state"}};
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const auto& [name, value] : places) {
+        const char* was = std::getenv(name);
+        saved.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+    const auto restore = [&saved] {
+        for (const auto& [name, value] : saved) {
+            value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        }
+    };
+    std::filesystem::create_directories(home + "/.cache");
+    const std::set<std::string> before = pathsUnder(home);
+    startProgram();
+    restore();
+    ASSERT_FALSE(HasFatalFailure());
+    clickButton();
+    waitForScreen("panel-open", [&](const Screenshot& shot) { return rowsInPlace(shot) == 45; });
+    clickAt(20, 300);
+    typeToFind("media");
+    desktop.key("Return");
+    clickAt(200, 272);
+    typeToFind("clip.avi");
+    desktop.key("Return");
+    waitForScreen("video-playing", [&](const Screenshot& shot) { return rowsInPlace(shot) < 45; });
+    clickButton();
+    waitForScreen("panel-closed", [&](const Screenshot& shot) {
+        return litPixels(shot, kButtonX, kButtonY, kButtonSize, kButtonSize) == 0;
+    });
+    ASSERT_TRUE(program->running()) << "the program ended";
+    program->stop();
+    program.reset();
+
+    std::vector<std::string> added;
+    for (const std::string& path : pathsUnder(home)) {
+        if (!before.count(path) && !librariesOwn(path)) {
+            added.push_back(path);
+        }
+    }
+    EXPECT_TRUE(added.empty()) << "the program left these in its home folder: "
+                               << ::testing::PrintToString(added);
+}
+
+// The program has no command line: the toolkit's own options, given to it, change nothing.
+TEST_F(Walk, TheToolkitsOptionsChangeNothing) {
+    program = std::make_unique<Process>(
+        std::vector<std::string>{VELMIRA_BINARY, "-qwindowgeometry", "900x700", "-reverse"}, folder.path(),
+        desktop.environment());
+    const auto place = desktop.waitForWindow("^Velmira$");
+    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+    EXPECT_EQ(place->width, 379);
+    EXPECT_EQ(place->height, 725);
+}
+
+// What a shell runs, with what it printed (both streams) and its exit status.
+std::pair<std::string, int> runShell(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        return {"", -1};
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        output += buffer;
+    }
+    const int status = ::pclose(pipe);
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+// Without a display to open its window on, the program says so in one line, in Japanese and
+// English, and ends with status 1: whichever platform the toolkit would use.
+TEST(StartUp, WithoutADisplaySaysSoInOneLineAndEndsWithStatusOne) {
+    test::TempFolder folder;
+    const std::string run =
+        "cd '" + folder.path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    const struct {
+        const char* what;
+        std::string settings;
+    } cases[] = {
+        {"no display at all", ""},
+        {"an X display that is not there", "DISPLAY=:997 QT_QPA_PLATFORM=xcb "},
+        {"Wayland without a compositor", "XDG_RUNTIME_DIR='" + folder.path() + "' QT_QPA_PLATFORM=wayland "},
+    };
+    for (const auto& one : cases) {
+        const auto [output, status] = runShell(run + one.settings + "'" + VELMIRA_BINARY + "'");
+        EXPECT_EQ(status, 1) << one.what << ": " << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << one.what << ": " << output;
+        EXPECT_NE(output.find("ディスプレイ"), std::string::npos) << one.what << ": " << output;
+        EXPECT_NE(output.find("display"), std::string::npos) << one.what << ": " << output;
+    }
 }
 
 TEST_F(Walk, BadMaterialLeavesTheWindowWorking) {

@@ -1,7 +1,7 @@
 // Writes the fuzzers' seed corpora: DIR/picture holds well-formed pictures
 // of every kind the viewer reads, from the same writers as the viewer's tests,
-// DIR/copies the bytes of copy calls at the places the effects use and at the ends of the
-// integer range, and DIR/face kept button faces of one pixel and of the button's size.
+// and DIR/copies the bytes of copy calls at the places the effects use and at the ends of
+// the integer range.
 
 #include <QCoreApplication>
 #include <QImage>
@@ -11,7 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include "controls/ButtonFace.h"
 #include "tests/fuzz/CopyCase.h"
 #include "tests/widgets/viewer_fixtures.h"
 #include "tests/widgets/viewer_jpeg_fixtures.h"
@@ -113,24 +112,6 @@ void writeCopies(const std::filesystem::path& folder) {
     }
 }
 
-void writeFaces(const std::filesystem::path& folder) {
-    QImage dot(1, 1, QImage::Format_RGB32);
-    dot.fill(Qt::red);
-    QImage button(49, 49, QImage::Format_RGB32);
-    button.fill(Qt::black);
-    const struct {
-        const char* name;
-        velmira::ButtonFace face;
-    } faces[] = {
-        {"dot", {QByteArrayLiteral("size 1 1\n"), dot}},
-        {"button", {QByteArrayLiteral("caption CLICK HERE\nsize 49 49\n"), button}},
-    };
-    for (const auto& kept : faces) {
-        const QByteArray bytes = velmira::buttonFaceBytes(kept.face);
-        velmira::test::writeFile((folder / kept.name).string(), bytes);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,9 +123,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder(argv[1]);
     std::filesystem::create_directories(folder / "picture");
     std::filesystem::create_directories(folder / "copies");
-    std::filesystem::create_directories(folder / "face");
     writePictures(folder / "picture");
     writeCopies(folder / "copies");
-    writeFaces(folder / "face");
     return 0;
 }

@@ -1,5 +1,5 @@
 // A surface keeps the rectangle written since the last look, so that a refresh shows only
-// what changed: the roll's ticks change the rows of the stage it draws and nothing else.
+// what changed: the roll's ticks change the stage and nothing else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,33 +38,15 @@ TEST(ChangedArea, GrowsWithEveryWriteAndEmptiesWhenTaken) {
     };
     const Case cases[] = {
         {"stage clear", [](Surface& t, const Surface&) { clearStage(t); }, area(0, 0, 280, 150)},
-        // A fill with the value of the last fill, inside its rectangle, writes only around
-        // what was written since.
+        // A clear writes all of the stage again, whatever the last one wrote.
         {"stage clear of a cleared stage", [](Surface& t, const Surface&) { clearStage(t); },
-         area(0, 0, 0, 0)},
-        {"stage clear over one pixel",
-         [](Surface& t, const Surface&) {
-             t.setPixel(279, 149, pixelFromRgb(255, 255, 255));
-             clearStage(t);
-         },
-         area(279, 149, 1, 1)},
-        {"stage clear over three pixels",
-         [](Surface& t, const Surface&) {
-             t.setPixel(0, 1, pixelFromRgb(255, 255, 255));
-             t.setPixel(140, 1, pixelFromRgb(255, 255, 255));
-             t.setPixel(7, 100, pixelFromRgb(0, 0, 1));
-             clearStage(t);
-         },
-         area(0, 1, 141, 100)},
-        {"stage clear over a pixel outside the stage",
+         area(0, 0, 280, 150)},
+        {"stage clear and a pixel outside the stage",
          [](Surface& t, const Surface&) {
              t.setPixel(300, 200, pixelFromRgb(255, 255, 255));
-             t.setPixel(10, 10, pixelFromRgb(255, 255, 255));
              clearStage(t);
          },
-         area(10, 10, 291, 191)},
-        {"the stage clear after it still clears the part of that inside the stage",
-         [](Surface& t, const Surface&) { clearStage(t); }, area(10, 10, 270, 140)},
+         area(0, 0, 301, 201)},
         {"a fill of the stage's rows past the stage",
          [](Surface& t, const Surface&) { t.fillRect(0, 0, 317, 150, kBlack); }, area(0, 0, 317, 150)},
         {"block copy inside", [](Surface& t, const Surface& s) { blockCopy(t, 90, 99, 140, 1, s, 0, 49); },
@@ -93,51 +75,6 @@ TEST(ChangedArea, GrowsWithEveryWriteAndEmptiesWhenTaken) {
     blockCopy(target, 10, 20, 5, 5, source, 0, 0);
     target.fillRect(100, 2, 3, 4, pixelFromRgb(255, 255, 255));
     expectArea(target.takeChangedArea(), area(10, 2, 93, 23), "two writes");
-}
-
-// A clear before a frame that rewrites an area writes nothing where all it would write lies
-// in that area: those pixels are the frame's to write. Anywhere else it is the usual clear.
-TEST(ChangedArea, AClearBeforeAFrameLeavesWhatTheFrameRewritesToIt) {
-    const Pixel white = pixelFromRgb(255, 255, 255);
-    const SurfaceArea band = area(90, 0, 140, 100);
-    struct Case {
-        const char* what;
-        Pixel lastFill;
-        std::pair<int, int> writes[2];
-        SurfaceArea rewritten;
-        SurfaceArea cleared;  // what the clear writes black and notes
-    };
-    const Case cases[] = {
-        {"writes inside the band", kBlack, {{90, 0}, {229, 99}}, band, area(0, 0, 0, 0)},
-        {"one write just right of the band", kBlack, {{100, 10}, {230, 0}}, band, area(100, 0, 131, 11)},
-        {"one write just below the band", kBlack, {{100, 10}, {100, 100}}, band, area(100, 10, 1, 91)},
-        {"a stage last filled grey",
-         pixelFromRgb(9, 9, 9),
-         {{100, 10}, {101, 10}},
-         band,
-         area(0, 0, 280, 150)},
-        {"a frame that rewrites nothing",
-         kBlack,
-         {{100, 10}, {101, 10}},
-         area(0, 0, 0, 0),
-         area(100, 10, 2, 1)},
-    };
-    for (const Case& c : cases) {
-        Surface target(317, 261);
-        target.fillRect(0, 0, 280, 150, c.lastFill);
-        target.takeChangedArea();
-        for (const auto& [x, y] : c.writes) {
-            target.setPixel(x, y, white);
-        }
-        target.takeChangedArea();
-        clearStage(target, c.rewritten);
-        expectArea(target.takeChangedArea(), c.cleared, c.what);
-        for (const auto& [x, y] : c.writes) {
-            const bool cleared = x >= c.cleared.x && x < c.cleared.x + c.cleared.width && y >= c.cleared.y &&
-                                 y < c.cleared.y + c.cleared.height;
-            EXPECT_EQ(target.pixel(x, y), cleared ? kBlack : white) << c.what << " at " << x << ", " << y;
-        }
-    }
 }
 
 // The rectangle around every pixel that differs between two surfaces of one size.
@@ -179,17 +116,10 @@ TEST(ChangedArea, EveryRollTickNotesWhatItChangesWithinTheTitlesPlace) {
         const Surface before = target;
         ASSERT_EQ(tick(state, source, target, panel, random), TickResult::Drew);
         const SurfaceArea changed = target.takeChangedArea();
-        // Every pixel the tick changed is in the area. The first clear writes the whole
-        // stage, as the surface knows nothing of what a new surface holds; from then on the
-        // area is within the rows the roll draws (0 to 99) and the columns of the title's
-        // place: the black around them is not written again.
+        // Every pixel the tick changed is in the area, which is the stage the tick clears
+        // and nothing beyond it.
         EXPECT_TRUE(holds(changed, differing(before, target)));
-        if (frame == 0) {
-            expectArea(changed, area(0, 0, 280, 150), "first roll frame");
-        } else {
-            EXPECT_TRUE(holds(area(90, 0, 140, 100), changed));
-            EXPECT_GT(changed.width, 0);
-        }
+        expectArea(changed, area(0, 0, 280, 150), "roll frame");
     }
     // Idle ticks write nothing.
     ASSERT_EQ(tick(state, source, target, panel, random), TickResult::Idle);

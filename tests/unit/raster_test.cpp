@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -141,6 +142,22 @@ TEST(StageClear, BlacksColumns0To279AndRows0To149Only) {
     EXPECT_EQ(target.pixel(279, 149), kBlack);
     EXPECT_EQ(target.pixel(280, 0), pixelFromRgb(200, 100, 50));
     EXPECT_EQ(target.pixel(0, 150), pixelFromRgb(200, 100, 50));
+}
+
+// A clear blacks the whole stage however its pixels were written since the last one: noted
+// or not (a decoder writes rows straight through row()), and after a clear of the same
+// value that wrote the same place.
+TEST(StageClear, BlacksTheStageAgainWhateverWasWrittenSinceTheLast) {
+    const Pixel white = pixelFromRgb(255, 255, 255);
+    Surface target(317, 261);
+    clearStage(target);
+    target.row(10)[20] = white;    // not noted
+    target.row(149)[279] = white;  // not noted, the stage's last pixel
+    target.setPixel(100, 40, white);
+    clearStage(target);
+    for (const auto& [x, y] : {std::pair{20, 10}, std::pair{279, 149}, std::pair{100, 40}}) {
+        EXPECT_EQ(target.pixel(x, y), kBlack) << x << "," << y;
+    }
 }
 
 TEST(Surface, RowsOfAWiderStrideKeepTheirPaddingThroughFillsAndCopies) {

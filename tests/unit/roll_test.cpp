@@ -69,8 +69,8 @@ TEST_F(RollFixture, EveryFrameUncoversOneMoreRowFromTheBottom) {
     EXPECT_EQ(state.frameNo, 50);
 }
 
-// The tick's clear leaves the band to the roll's frame, which writes all of it: pixels that
-// something else wrote just outside the band go black on the next frame all the same.
+// Pixels that something else wrote beside the roll's band and inside it go black or are
+// drawn over on the next frame.
 TEST_F(RollFixture, PixelsWrittenBesideTheBandAreClearedByTheNextFrame) {
     start();
     for (int f = 0; f < 10; ++f) {
@@ -83,34 +83,6 @@ TEST_F(RollFixture, PixelsWrittenBesideTheBandAreClearedByTheNextFrame) {
     }
     runTick();
     EXPECT_EQ(test::firstDifference(target, expectedRollFrame(source, 10)), "");
-}
-
-// What the roll tells the tick it writes: the band x 90..229, rows 0..99, for every frame of
-// its run, and nothing for a counter outside the run or a title too small for the band.
-TEST_F(RollFixture, EveryFrameWritesAllOfTheBandItTellsTheTick) {
-    const Pixel unwritten = pixelFromRgb(1, 2, 3);
-    ShufflePool pool{};
-    for (int f = 0; f < 50; ++f) {
-        target.fill(unwritten);
-        state.effectNo = 2;
-        state.frameNo = f;
-        FrameContext context{source, target, state, pool, random, panel};
-        const SurfaceArea band = rollRewrites(context);
-        ASSERT_EQ(band, (SurfaceArea{90, 0, 140, 100})) << "frame " << f;
-        drawRoll(context);
-        for (int y = 0; y < 100; ++y) {
-            for (int x = 90; x < 230; ++x) {
-                ASSERT_NE(target.pixel(x, y), unwritten) << "frame " << f << " at " << x << ", " << y;
-            }
-        }
-    }
-    const Surface smallTitle(140, 50);
-    for (const auto& [frame, title] :
-         {std::pair<Long, const Surface*>{-1, &source}, {50, &source}, {0, &smallTitle}}) {
-        state.frameNo = frame;
-        const FrameContext context{*title, target, state, pool, random, panel};
-        EXPECT_TRUE(rollRewrites(context).isEmpty()) << "frame " << frame;
-    }
 }
 
 TEST_F(RollFixture, FrameZeroShowsSourceRow50AcrossTheWholeBand) {

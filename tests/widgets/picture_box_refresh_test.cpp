@@ -1,7 +1,8 @@
 // A refresh of a picture box repaints what changed in its persistent image, not the whole
 // box, and under a video only what the video leaves uncovered; a video frame of the same
-// size repaints only the place it covers, all around an opaque label over it; a full paint
-// still draws the sunken frame and the background where nothing covers it.
+// size repaints only the place it covers; a video covers the box's children whole, and they
+// show again when it goes; a full paint still draws the sunken frame and the background
+// where nothing covers it.
 #include <gtest/gtest.h>
 
 #include <QScreen>
@@ -57,15 +58,15 @@ TEST_F(BoxFixture, ARefreshRepaintsOnlyTheWrittenPartOfTheImage) {
     box->image()->fillRect(0, 0, 280, 150, blue);
     box->refresh();
     EXPECT_EQ(nextPaint(), QRegion(2, 2, 280, 150));
-    // The same fill again writes nothing, and a pixel written into it and filled over is
-    // all that is drawn again.
-    box->image()->fillRect(0, 0, 280, 150, blue);
-    box->refresh();
+    // One pixel, and the stage's last row: what was written is drawn again, and no more.
     box->image()->setPixel(20, 30, kBlack);
-    box->image()->fillRect(0, 0, 280, 150, blue);
     box->refresh();
     EXPECT_EQ(nextPaint(), QRegion(22, 32, 1, 1));
-    EXPECT_EQ(box->image()->pixel(20, 30), blue);
+    box->image()->fillRect(0, 149, 280, 1, kBlack);
+    box->refresh();
+    EXPECT_EQ(nextPaint(), QRegion(2, 151, 280, 1));
+    EXPECT_EQ(box->grab().toImage().pixelColor(100, 151), QColor(0, 0, 0));
+    log->regions.clear();  // the grab's own paint
 
     // Writes past the image are clipped to the inner area.
     box->image()->fillRect(300, 250, 100, 100, blue);
@@ -89,14 +90,24 @@ TEST_F(BoxFixture, WhatIsDrawnWhileHiddenShowsWhenTheBoxShowsAgain) {
     EXPECT_EQ(box->grab().toImage().pixelColor(100, 100), QColor(0, 0, 255));
 }
 
+// The video is drawn by a view of its own over the box: a frame of the same size repaints
+// that view alone, the box not at all.
 TEST_F(BoxFixture, AVideoFrameOfTheSameSizeRepaintsOnlyItsPlace) {
     QImage frame(160, 120, QImage::Format_RGB32);
     frame.fill(QColor(0, 200, 0));
     box->showVideoFrame(frame);
-    nextPaint();
-    box->showVideoFrame(frame);
+    test::settleEvents();
+    log->regions.clear();
+    auto* view = box->findChild<QWidget*>(QStringLiteral("video"));
+    ASSERT_NE(view, nullptr);
     // Scaled to fit 317 x 261 with its aspect kept: 317 x 237, centred from the top.
-    EXPECT_EQ(nextPaint(), QRegion(2, 14, 317, 237));
+    EXPECT_EQ(view->geometry(), QRect(2, 14, 317, 237));
+    PaintLog viewPaints(view);
+    box->showVideoFrame(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewPaints.regions.isEmpty(); }, 5000));
+    test::settleEvents();
+    EXPECT_EQ(viewPaints.regions.value(0), QRegion(view->rect()));
+    EXPECT_TRUE(log->regions.isEmpty()) << "the box should not be drawn again for a frame";
     const QImage shown = box->grab().toImage();
     EXPECT_EQ(shown.pixelColor(160, 130), QColor(0, 200, 0));
     // Above the frame the persistent image shows (black, the background).
@@ -107,7 +118,8 @@ TEST_F(BoxFixture, UnderAVideoTheImageIsDrawnOnlyWhereTheVideoLeavesItAndAllOfIt
     QImage frame(160, 120, QImage::Format_RGB32);
     frame.fill(QColor(0, 200, 0));
     box->showVideoFrame(frame);
-    nextPaint();
+    test::settleEvents();
+    log->regions.clear();
     // The video covers 317 x 237 from row 12 of the inner area: the rows above it still show
     // the image, what lies under the video is not drawn.
     const Pixel blue = pixelFromRgb(0, 0, 255);
@@ -119,26 +131,22 @@ TEST_F(BoxFixture, UnderAVideoTheImageIsDrawnOnlyWhereTheVideoLeavesItAndAllOfIt
     test::settleEvents();
     EXPECT_TRUE(log->regions.isEmpty());
     EXPECT_EQ(box->grab().toImage().pixelColor(160, 130), QColor(0, 200, 0));
+    log->regions.clear();  // the grab's own paint
 
     box->clearVideoFrame();
-    EXPECT_EQ(nextPaint(), QRegion(box->rect()));
+    EXPECT_EQ(nextPaint(), QRegion(2, 14, 317, 237));
     const QImage shown = box->grab().toImage();
     EXPECT_EQ(shown.pixelColor(50, 50), QColor(0, 0, 255));
     EXPECT_EQ(shown.pixelColor(120, 110), QColor(255, 0, 0));
 }
 
-TEST_F(BoxFixture, ANewFrameShowsAllAroundAnOpaqueLabelOverTheVideo) {
+// A video covers its part of the box whole: a label, a picture and a label without a
+// background on the box are under it while it shows, and show again once it goes.
+TEST_F(BoxFixture, AVideoCoversTheChildrenOfTheBoxUntilItGoes) {
     const QColor labelColor(0, 0, 250);
     auto* label = new Label(box, QStringLiteral("案内"), Qt::yellow, LabelBackground::Opaque, labelColor);
     label->setGeometry(100, 120, 120, 20);
     label->show();
-    // A label that reaches over the box's frame is cut to the inner area, and hides the
-    // video all the same.
-    auto* low = new Label(box, QStringLiteral("下"), Qt::yellow, LabelBackground::Opaque, labelColor);
-    low->setGeometry(100, 240, 120, 30);
-    low->show();
-    // A picture without transparency that fills its control hides the video as the label does;
-    // a label without a background lets the video show through and is drawn again over it.
     const QColor pictureColor(250, 250, 0);
     auto* image = new Image(box);
     QImage picture(40, 30, QImage::Format_RGB32);
@@ -149,45 +157,39 @@ TEST_F(BoxFixture, ANewFrameShowsAllAroundAnOpaqueLabelOverTheVideo) {
     auto* see = new Label(box, QStringLiteral("透明"), Qt::yellow, LabelBackground::Transparent);
     see->setGeometry(240, 30, 60, 20);
     see->show();
+    // Children made after the first video lie under the next one as well.
     QImage frame(317, 238, QImage::Format_RGB32);
     frame.fill(QColor(0, 200, 0));
     box->showVideoFrame(frame);
-    nextPaint();
-    PaintLog labelPaints(label);
-    PaintLog imagePaints(image);
-    PaintLog lowPaints(low);
-    PaintLog seePaints(see);
-    QImage next(317, 238, QImage::Format_RGB32);
-    next.fill(QColor(200, 0, 0));
-    box->showVideoFrame(next);
-    // The label and the picture are cut out of what the box repaints, and are not drawn
-    // again themselves: they look the same whatever frame lies under them.
-    const QRegion painted = nextPaint();
-    ASSERT_EQ(painted.boundingRect(), QRect(2, 13, 317, 238));
-    EXPECT_EQ(painted & QRegion(label->geometry()), QRegion());
-    EXPECT_EQ(painted & QRegion(image->geometry()), QRegion());
-    EXPECT_TRUE(labelPaints.regions.isEmpty());
-    EXPECT_TRUE(imagePaints.regions.isEmpty());
-    EXPECT_TRUE(lowPaints.regions.isEmpty());
-    EXPECT_FALSE(seePaints.regions.isEmpty());
+    box->clearVideoFrame();
+    auto* late = new Label(box, QStringLiteral("後"), Qt::yellow, LabelBackground::Opaque, labelColor);
+    late->setGeometry(100, 200, 120, 20);
+    late->show();
+    box->showVideoFrame(frame);
+    test::settleEvents();
 
-    const QImage screen = host.screen()->grabWindow(host.winId()).toImage();
     struct Expected {
         int x, y;
-        QColor color;
+        QColor whileVideo, afterVideo;
     };
     const Expected pixels[] = {
-        {160, 20, QColor(200, 0, 0)},   // above the label
-        {160, 200, QColor(200, 0, 0)},  // below it
-        {50, 130, QColor(200, 0, 0)},   // to its left
-        {300, 130, QColor(200, 0, 0)},  // to its right
-        {210, 131, labelColor},         // the label itself (beyond its text), over the video
-        {40, 45, pictureColor},         // the picture, over the video
-        {210, 245, labelColor},         // the label cut to the inner area, over the video
-        {295, 45, QColor(200, 0, 0)},   // the new frame through the label without a background
+        {160, 20, QColor(0, 200, 0), QColor(0, 0, 0)},  // the image beside the children
+        {210, 131, QColor(0, 200, 0), labelColor},      // the label (beyond its text)
+        {40, 45, QColor(0, 200, 0), pictureColor},      // the picture
+        {295, 45, QColor(0, 200, 0), QColor(0, 0, 0)},  // through the label without a background
+        {210, 211, QColor(0, 200, 0), labelColor},      // the label made after the first video
     };
+    QImage screen = host.screen()->grabWindow(host.winId()).toImage();
     for (const Expected& p : pixels) {
-        EXPECT_EQ(screen.pixelColor(p.x, p.y), p.color) << "pixel " << p.x << "," << p.y;
+        EXPECT_EQ(screen.pixelColor(p.x, p.y), p.whileVideo)
+            << "while the video shows, pixel " << p.x << "," << p.y;
+    }
+    box->clearVideoFrame();
+    test::settleEvents();
+    screen = host.screen()->grabWindow(host.winId()).toImage();
+    for (const Expected& p : pixels) {
+        EXPECT_EQ(screen.pixelColor(p.x, p.y), p.afterVideo)
+            << "after the video, pixel " << p.x << "," << p.y;
     }
 }
 

@@ -1,7 +1,6 @@
-// A box that leaves out unchanged pixels: a refresh of pixels written again with what the
-// screen already shows paints nothing; of a write only the rectangle around the pixels that
-// differ repaints, and what was drawn while the box was hidden counts as shown once the box
-// shows again.
+// A refresh of a persistent image leaves out unchanged pixels: a refresh of pixels written again with what
+// the screen already shows paints nothing; of a write only the rectangle around the pixels that differ
+// repaints, and what was drawn while the box was hidden counts as shown once the box shows again.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -28,7 +27,6 @@ protected:
         box = new PictureBox(&host, PersistentImage::On);
         box->setGeometry(QRect(QPoint(0, 0), inner + QSize(4, 4)));
         box->setBackground(Qt::black);
-        box->setRefreshSkips(PictureBox::RefreshSkips::UnchangedPixels);
         box->resizeImage();
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));

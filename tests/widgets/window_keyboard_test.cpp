@@ -1,11 +1,15 @@
-// The keyboard in the open panel: Tab walks the controls in the window's tab order, and a
-// focused scroll bar moves the picture as a click on its arrows or beside its thumb does.
+// The keyboard: Tab walks the controls in the window's tab order, each shows plainly that it
+// has the focus, Return presses the focused button as Space does, and a focused scroll bar
+// moves the picture as a click on its arrows or beside its thumb does.
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <cmath>
 
 #include "app/Form1.h"
 #include "controls/CommandButton.h"
@@ -101,29 +105,125 @@ TEST_F(OpenPanel, TabWalksTheControlsInTheTabOrderOfTheTable) {
     EXPECT_EQ(backwards, reversed);
 }
 
-TEST_F(OpenPanel, AFocusedPictureBoxShowsItOnItsFrameAndKeepsItsImage) {
+// The contrast of a colour with black, by the relative luminance of sRGB.
+double contrastWithBlack(const QColor& color) {
+    const auto linear = [](double channel) {
+        channel /= 255.0;
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+    return (luminance + 0.05) / 0.05;
+}
+
+// What is wrong with the focus mark of the focused widget as the window shows it: along the
+// middle of each side, the two outermost pixels of the part that shows are one colour that
+// stands out on black (3 to 1 at least) and differs from the pixel three in, which the
+// control draws itself; empty when all is right.
+QString focusMarkFault(Form1& window) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) {
+        return QStringLiteral("nothing has the focus");
+    }
+    // The part that shows, within each widget that holds it.
+    QRect shown = focus->rect();
+    for (const QWidget* at = focus; at != &window; at = at->parentWidget()) {
+        shown = shown.translated(at->pos()) & at->parentWidget()->rect();
+    }
+    const QImage screen = window.grab().toImage();
+    const QPoint middle = shown.center();
+    struct Side {
+        const char* name;
+        QPoint outer, second, inside;
+    };
+    const Side sides[] = {
+        {"top", {middle.x(), shown.top()}, {middle.x(), shown.top() + 1}, {middle.x(), shown.top() + 3}},
+        {"bottom",
+         {middle.x(), shown.bottom()},
+         {middle.x(), shown.bottom() - 1},
+         {middle.x(), shown.bottom() - 3}},
+        {"left", {shown.left(), middle.y()}, {shown.left() + 1, middle.y()}, {shown.left() + 3, middle.y()}},
+        {"right",
+         {shown.right(), middle.y()},
+         {shown.right() - 1, middle.y()},
+         {shown.right() - 3, middle.y()}},
+    };
+    for (const Side& side : sides) {
+        const QColor outer = screen.pixelColor(side.outer);
+        if (screen.pixelColor(side.second) != outer || contrastWithBlack(outer) < 3.0 ||
+            screen.pixelColor(side.inside) == outer) {
+            return QStringLiteral("%1 side of %2: %3, %4, then %5")
+                .arg(QLatin1String(side.name),
+                     focus->objectName() + QLatin1Char(' ') + focus->accessibleName(), outer.name(),
+                     screen.pixelColor(side.second).name(), screen.pixelColor(side.inside).name());
+        }
+    }
+    return QString();
+}
+
+// Every control that Tab reaches shows the focus: the lists of an empty folder too (the
+// test's folder holds no file), and the display area without a change to what it shows.
+TEST_F(OpenPanel, EveryControlThatTakesTheFocusShowsItPlainly) {
     for (int tick = 0; tick < 50; ++tick) {
         window.Timer1_Timer();  // the whole roll, into the display area
     }
-    const Surface drawn = *window.Picture1->image();
-    const QImage before = window.Picture1->grab().toImage();
-    const QColor highlight = window.Picture1->palette().color(QPalette::Active, QPalette::Highlight);
-    ASSERT_NE(before.pixelColor(0, 0), highlight);
-
-    window.Command1->setFocus(Qt::OtherFocusReason);
-    pressTab(Qt::ShiftModifier);  // back from the button to the display area
-    ASSERT_EQ(QApplication::focusWidget(), window.Picture1);
-    const QImage focused = window.Picture1->grab().toImage();
-    for (const QPoint frame :
-         {QPoint(0, 0), QPoint(1, 1), QPoint(320, 264), QPoint(160, 0), QPoint(0, 130)}) {
-        EXPECT_EQ(focused.pixelColor(frame), highlight) << frame.x() << "," << frame.y();
-    }
+    // Enlarged, so that the viewer column shows whole.
+    window.resize(1100, window.height());
     const QRect inner(2, 2, 317, 261);
-    EXPECT_EQ(focused.copy(inner), before.copy(inner));
-    EXPECT_EQ(test::firstDifference(*window.Picture1->image(), drawn), "");
+    const QImage displayBefore = window.grab(inner.translated(window.Picture1->pos())).toImage();
+    window.Command1->setFocus(Qt::OtherFocusReason);
+    QStringList faults;
+    QStringList reached;
+    for (int stop = 0; stop < 19; ++stop) {
+        reached.append(focusName(window));
+        const QString fault = focusMarkFault(window);
+        if (!fault.isEmpty()) {
+            faults.append(fault);
+        }
+        if (QApplication::focusWidget() == window.Picture1) {
+            EXPECT_EQ(window.grab(inner.translated(window.Picture1->pos())).toImage(), displayBefore)
+                << "the focus should leave what the display area shows as it is";
+        }
+        pressTab();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reached.contains(QStringLiteral("File1")) && reached.contains(QStringLiteral("File2")) &&
+                reached.contains(QStringLiteral("Picture1")))
+        << reached.join(QLatin1Char(' ')).toStdString();
+}
 
-    pressTab();
-    EXPECT_EQ(window.Picture1->grab().toImage(), before);
+// Return and Enter press the focused button as Space does: "CLICK HERE" opens the panel, and
+// each of the player's buttons is pressed once.
+TEST(ReturnKey, PressesTheFocusedButton) {
+    test::InTempFolder here;
+    Form1 window(AudioOutput::Silent);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), window.Command1);
+    QTest::keyClick(window.Command1, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Picture1->isVisible(); }, 5000))
+        << "Return on the focused button should open the panel";
+    EXPECT_EQ(window.effectNo, 2);
+
+    const QList<QToolButton*> buttons = window.MMControl1->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    for (QToolButton* button : buttons) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            button->setFocus(Qt::TabFocusReason);
+            QSignalSpy pressed(button, &QToolButton::clicked);
+            QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() > 0; }, 5000))
+                << button->accessibleName().toStdString() << " " << QTest::toString(key);
+            QTest::qWait(50);
+            EXPECT_EQ(pressed.count(), 1) << button->accessibleName().toStdString();
+        }
+    }
+
+    // Return on the button again closes the panel.
+    window.Command1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.Command1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Picture1->isVisible(); }, 5000));
 }
 
 struct KeyStep {
@@ -194,24 +294,13 @@ TEST(ScrollBarKeys, ThePositionBarShowsTheFocusAndRaisesItsChangeFromTheKeyboard
     window.Command1->click();
     ScrollBar& bar = *window.HScroll2;
     ASSERT_EQ(bar.maximum(), 32767);
-    // The bar shows that it has the focus with a frame in the highlight colour.
-    const QColor highlight = bar.palette().color(QPalette::Active, QPalette::Highlight);
-    const QPoint edges[] = {QPoint(0, 12), QPoint(160, 1), QPoint(320, 12), QPoint(160, 24)};
-    for (const QPoint edge : edges) {
-        EXPECT_NE(bar.grab().toImage().pixelColor(edge), highlight);
-    }
     bar.bar()->setFocus(Qt::TabFocusReason);
-    for (const QPoint edge : edges) {
-        EXPECT_EQ(bar.grab().toImage().pixelColor(edge), highlight) << edge.x() << "," << edge.y();
-    }
+    EXPECT_EQ(focusMarkFault(window), QString());
     QTest::keyClick(bar.bar(), Qt::Key_Right);
     // Its change reads the length of what the player holds: nothing, so the range shrinks
     // to 0..0 and the value comes back to 0.
     EXPECT_EQ(bar.maximum(), 0);
     EXPECT_EQ(bar.value(), 0);
-
-    window.Command1->setFocus(Qt::TabFocusReason);
-    EXPECT_NE(bar.grab().toImage().pixelColor(0, 12), highlight);
 }
 
 }  // namespace

@@ -113,13 +113,14 @@ TEST(WindowStartUp, ShowsOnlyTheButtonOnBlackWithFocus) {
     EXPECT_EQ(window.frameNo, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Of the controls only the button shows, with the mark of the focus over it.
     QStringList visible;
     for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->isVisible()) {
             visible.append(child->objectName());
         }
     }
-    EXPECT_EQ(visible, QStringList{QStringLiteral("Command1")});
+    EXPECT_EQ(visible, (QStringList{QStringLiteral("Command1"), QStringLiteral("focusRing")}));
     EXPECT_EQ(QApplication::focusWidget(), window.Command1);
     EXPECT_EQ(window.Command1->text(), QStringLiteral("CLICK HERE"));
     EXPECT_EQ(window.Command1->index(), 2);
