@@ -9,9 +9,14 @@
 #include "base/SystemErrors.h"
 #include "controls/FolderSnapshot.h"
 #include "controls/ListNotice.h"
+#include "controls/WaitingLabel.h"
 #include "controls/Wildcards.h"
 
 namespace velmira {
+
+QString plainToolTip(const QString& text) {
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
 
 // The rows a list shows: its snapshot's files at the indices it matched. The text of a row is
 // made only when the view asks for it, that is for the rows on screen.
@@ -29,6 +34,10 @@ public:
         }
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
             return displayFileName(name(index.row()));
+        }
+        // A name cut at the list's edge can be read whole.
+        if (role == Qt::ToolTipRole) {
+            return plainToolTip(displayFileName(name(index.row())));
         }
         return {};
     }
@@ -49,7 +58,10 @@ private:
 };
 
 FileList::FileList(QWidget* parent)
-    : QListView(parent), model_(new FileListModel(this, snapshot_, rows_)), notice_(new ListNotice(this)) {
+    : QListView(parent),
+      model_(new FileListModel(this, snapshot_, rows_)),
+      notice_(new ListNotice(this)),
+      waiting_(new WaitingLabel(this)) {
     setModel(model_);
     setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
@@ -61,12 +73,65 @@ FileList::FileList(QWidget* parent)
 FileList::~FileList() = default;
 
 void FileList::setPath(const QString& path) {
-    int error = 0;
-    std::shared_ptr<const FolderSnapshot> snapshot = FolderSnapshot::of(path, error);
-    if (!snapshot) {
-        reportFailure(path, error);
+    const std::uint64_t request = ++pathRequest_;
+    const std::optional<FolderReading> reading =
+        FolderSnapshot::request(path, this, [this, path, request](const FolderReading& answer) {
+            if (request == pathRequest_) {
+                arrive(path, answer);
+            }
+        });
+    if (reading) {
+        if (waiting_->waiting()) {
+            // A folder that answers at once supersedes the one still awaited.
+            arrive(path, *reading);
+        } else {
+            take(path, *reading);
+        }
         return;
     }
+    wait(path);
+}
+
+void FileList::wait(const QString& path) {
+    if (!waiting_->waiting()) {
+        keptPath_ = path_;
+        keptSnapshot_ = snapshot_;
+    }
+    // The rows of the folder before are not offered under the new path.
+    model_->reset([this] {
+        snapshot_.reset();
+        rows_.clear();
+        matched_ = false;
+    });
+    path_ = path;
+    notice_->clearText();
+    waiting_->setWaiting(true);
+}
+
+void FileList::arrive(const QString& path, const FolderReading& reading) {
+    waiting_->setWaiting(false);
+    if (!reading.snapshot) {
+        model_->reset([this] {
+            snapshot_ = std::move(keptSnapshot_);
+            path_ = keptPath_;
+            rows_.clear();
+            matched_ = false;
+        });
+        refill();
+        reportFailure(path, reading.error);
+    } else {
+        keptSnapshot_.reset();
+        take(path, reading);
+    }
+    keptPath_.clear();
+}
+
+void FileList::take(const QString& path, const FolderReading& reading) {
+    if (!reading.snapshot) {
+        reportFailure(path, reading.error);
+        return;
+    }
+    std::shared_ptr<const FolderSnapshot> snapshot = reading.snapshot;
     if (snapshot != snapshot_) {
         model_->reset([&] {
             snapshot_ = std::move(snapshot);
@@ -115,6 +180,10 @@ void FileList::match() {
     }
     matchedPattern_ = pattern_;
     matched_ = true;
+}
+
+bool FileList::waiting() const {
+    return waiting_->waiting();
 }
 
 int FileList::count() const {
