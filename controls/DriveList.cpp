@@ -193,7 +193,8 @@ VolumeSource machineVolumes(MountTable table) {
     source.mounted = [table](const QString& rootPath) {
         const QByteArray root = encodeFileName(rootPath);
         const QList<Mount> mounts = parseMounts(table());
-        return std::any_of(mounts.begin(), mounts.end(), [&](const Mount& mount) { return mount.root == root; });
+        return std::any_of(mounts.begin(), mounts.end(),
+                           [&](const Mount& mount) { return mount.root == root; });
     };
     return source;
 }
@@ -332,9 +333,8 @@ void DriveList::refill(QList<Volume> volumes) {
     // The chosen volume, and the one awaited, stay in the list while the lists stand on them
     // or wait for them, even when they have gone away since.
     for (const QString& kept : {drive_, waitingDrive_}) {
-        if (!kept.isEmpty() && std::none_of(volumes.begin(), volumes.end(), [&](const Volume& volume) {
-                return volume.rootPath == kept;
-            })) {
+        if (!kept.isEmpty() && std::none_of(volumes.begin(), volumes.end(),
+                                            [&](const Volume& volume) { return volume.rootPath == kept; })) {
             volumes.append({kept, {}});
         }
     }

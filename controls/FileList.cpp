@@ -15,7 +15,8 @@
 namespace velmira {
 
 QString plainToolTip(const QString& text) {
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 // The rows a list shows: its snapshot's files at the indices it matched. The text of a row is

@@ -10,8 +10,8 @@
 #include "base/FileNames.h"
 #include "base/Messages.h"
 #include "base/SystemErrors.h"
-#include "controls/FolderSnapshot.h"
 #include "controls/FileList.h"
+#include "controls/FolderSnapshot.h"
 #include "controls/ListNotice.h"
 #include "controls/WaitingLabel.h"
 
@@ -184,7 +184,8 @@ void FolderList::open(const QString& clean, const QString& notice) {
 
 void FolderList::take(const QString& clean, const FolderReading& reading, const QString& notice) {
     if (!reading.snapshot) {
-        showNotice(messages::folderUnreadable(shownPath(clean), systemReason(reading.error, ReadTarget::Folder)));
+        showNotice(
+            messages::folderUnreadable(shownPath(clean), systemReason(reading.error, ReadTarget::Folder)));
         if (path_.isEmpty()) {
             path_ = clean;
             model_->stand(clean, nullptr);

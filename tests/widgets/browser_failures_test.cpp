@@ -54,6 +54,7 @@ TEST_F(BrowserFailures, OpeningAFolderThatCannotBeReadKeepsTheLastOne) {
     if (!WithoutFileOverride::modeIsEnforced(folder.file("home/work/target"))) {
         GTEST_SKIP() << "this process reads folders of mode 000 and cannot give up that right";
     }
+    WorkersWithoutFileOverride workersAsAUser;
     form.Dir1->setPath(target);
     expectStayedAndTold(form, work, target, QStringLiteral("アクセスが拒否されました"));
 }
