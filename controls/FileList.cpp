@@ -1,7 +1,10 @@
 #include "controls/FileList.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QPointer>
 #include <numeric>
 
 #include "base/FileNames.h"
@@ -58,6 +61,151 @@ private:
     const std::vector<std::uint32_t>& rows_;
 };
 
+namespace {
+
+// One entry of a file list as a screen reader meets it: its plain name, its place, whether it
+// is selected and current, and the mouse's actions on it.
+class FileItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    FileItemAccessible(FileList* list, int row) : list_(list), row_(row) {}
+
+    bool isValid() const override { return list_ && row_ < list_->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(list_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name && isValid() ? entry().data(Qt::AccessibleTextRole).toString()
+                                                      : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) {
+            return {};
+        }
+        const QRect place = list_->visualRect(entry());
+        return QRect(list_->viewport()->mapToGlobal(place.topLeft()), place.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.selectable = true;
+        state.focusable = true;
+        state.selected = list_->selectionModel()->isSelected(entry());
+        state.active = list_->selectionModel()->currentIndex() == entry();
+        state.focused = state.active && list_->hasFocus();
+        state.offscreen = !list_->viewport()->rect().intersects(list_->visualRect(entry()));
+        state.invisible = !list_->isVisible();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType kind) override {
+        return kind == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction(), doubleClickAction(), toggleAction()}; }
+    QString localizedActionName(const QString& action) const override {
+        if (action == doubleClickAction()) {
+            return QStringLiteral("ダブルクリック");
+        }
+        return action == pressAction() ? QStringLiteral("クリック") : QStringLiteral("選択");
+    }
+    QString localizedActionDescription(const QString& action) const override {
+        if (action == doubleClickAction()) {
+            return QStringLiteral("ダブルクリックと同じ操作をします");
+        }
+        return action == pressAction() ? QStringLiteral("クリックと同じ操作をします")
+                                       : QStringLiteral("このファイルを選んで現在の項目にします");
+    }
+    void doAction(const QString& action) override {
+        if (!isValid()) {
+            return;
+        }
+        if (action == pressAction()) {
+            list_->clickEntry(row_);
+        } else if (action == doubleClickAction()) {
+            list_->doubleClickEntry(row_);
+        } else if (action == toggleAction()) {
+            list_->setSelectedIndex(row_);
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    static QString doubleClickAction() { return QStringLiteral("DoubleClick"); }
+
+private:
+    QModelIndex entry() const { return list_->model()->index(row_, 0); }
+
+    QPointer<FileList> list_;
+    int row_;
+};
+
+// The list as a screen reader meets it: its entries are its children, made as they are asked
+// for, and forgotten when the list refills.
+class FileListAccessible : public QAccessibleWidget {
+public:
+    explicit FileListAccessible(FileList* list) : QAccessibleWidget(list, QAccessible::List) {}
+    ~FileListAccessible() override { forgetEntries(); }
+
+    int childCount() const override { return list()->count(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= list()->count()) {
+            return nullptr;
+        }
+        if (const auto known = entries_.constFind(index); known != entries_.cend()) {
+            return QAccessible::accessibleInterface(*known);
+        }
+        auto* entry = new FileItemAccessible(list(), index);
+        entries_.insert(index, QAccessible::registerAccessibleInterface(entry));
+        return entry;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto known = entries_.cbegin(); known != entries_.cend(); ++known) {
+            if (QAccessible::accessibleInterface(known.value()) == child) {
+                return known.key();
+            }
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QModelIndex index = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = list()->selectionModel()->currentIndex();
+        return list()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+    void forgetEntries() {
+        for (const QAccessible::Id id : std::as_const(entries_)) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+        entries_.clear();
+    }
+
+private:
+    FileList* list() const { return static_cast<FileList*>(widget()); }
+
+    mutable QHash<int, QAccessible::Id> entries_;
+};
+
+QAccessibleInterface* fileListAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(FileList::staticMetaObject.className()) && object &&
+        object->isWidgetType()) {
+        return new FileListAccessible(static_cast<FileList*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 FileList::FileList(QWidget* parent)
     : QListView(parent),
       model_(new FileListModel(this, snapshot_, rows_)),
@@ -67,6 +215,14 @@ FileList::FileList(QWidget* parent)
     setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
+    static const bool accessible = (QAccessible::installFactory(fileListAccessible), true);
+    (void)accessible;
+    // A screen reader's entries stand for rows: a refill makes them anew.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (auto* readable = dynamic_cast<FileListAccessible*>(QAccessible::queryAccessibleInterface(this))) {
+            readable->forgetEntries();
+        }
+    });
     connect(this, &QListView::clicked, this, [this] { emit entryClicked(); });
     connect(this, &QListView::doubleClicked, this, [this] { emit entryActivated(); });
 }
@@ -181,6 +337,16 @@ void FileList::match() {
     }
     matchedPattern_ = pattern_;
     matched_ = true;
+}
+
+void FileList::clickEntry(int index) {
+    setSelectedIndex(index);
+    emit entryClicked();
+}
+
+void FileList::doubleClickEntry(int index) {
+    setSelectedIndex(index);
+    emit entryActivated();
 }
 
 bool FileList::waiting() const {

@@ -57,6 +57,11 @@ public:
     // The notice shown over the list; empty when there is none.
     QString notice() const;
 
+    // What a screen reader's actions on an entry do: the click, the double-click, and a
+    // selection that makes the entry the current one.
+    void clickEntry(int index);
+    void doubleClickEntry(int index);
+
 signals:
     // The user selected an entry (a click, or the keyboard moved the selection).
     void entryClicked();
