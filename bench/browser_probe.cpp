@@ -17,6 +17,7 @@
 #include "app/Form1.h"
 #include "base/FileNames.h"
 #include "bench/BigFolders.h"
+#include "bench/browser_answers.h"
 #include "controls/FileList.h"
 #include "controls/FolderSnapshot.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         FileList files(nullptr);
         files.setPattern(QString::fromLocal8Bit(argv[3]));
         files.setPath(decodeFileName(QByteArray(argv[2])));
+        bench::waitForAnswers(files);
         std::printf("%d listed, %zu bytes held\n", files.count(), heldBytes(files.path()));
         return 0;
     }
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
         Form1 form(AudioOutput::Silent);
         form.show();
         QApplication::processEvents();
+        bench::waitForAnswers(*form.Dir1, *form.Dir2, *form.File1, *form.File2);
         std::printf("%d + %d listed, %zu bytes held\n", form.File1->count(), form.File2->count(),
                     heldBytes(form.File1->path()));
         return 0;
