@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include "app/Form1.h"
 #include "controls/CommandButton.h"
@@ -126,6 +127,39 @@ TEST_F(Unanswered, AFolderThatFailsAfterTheWaitTakesTheListBackToTheLastFolderRe
     EXPECT_EQ(form.File1->fileNames(), QStringList{"here.wav"});
     EXPECT_TRUE(form.Dir1->notice().contains(share)) << form.Dir1->notice().toStdString();
     EXPECT_TRUE(form.Dir1->notice().contains(QStringLiteral("フォルダーが見つかりません")));
+}
+
+// The control of the window that holds the focus, by its name.
+QString focusedControl(const Form1& form) {
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->parentWidget() == &form) {
+            return widget->objectName();
+        }
+    }
+    return QStringLiteral("(none)");
+}
+
+TEST_F(Unanswered, TheBrowsersKeepTheirTabOrderWhileTheirListsWait) {
+    CurrentFolder here(folder.file("share"));
+    Form1 form{AudioOutput::Silent};
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Command1->click();
+    ASSERT_TRUE(form.File1->waiting());
+    // Tab order 5 Drive2, 6 Dir2, 7 File2, 8 Combo2, then 10 Picture3; 15 Drive1, 16 Combo1,
+    // 17 Dir1, 18 File1, then round to 0 Picture1.
+    for (const auto& [start, expected] :
+         {std::pair{form.Drive2, QStringList{"Dir2", "File2", "Combo2", "Picture3"}},
+          std::pair{form.Drive1, QStringList{"Combo1", "Dir1", "File1", "Picture1"}}}) {
+        start->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (qsizetype step = 0; step < expected.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked.append(focusedControl(form));
+        }
+        EXPECT_EQ(walked, expected) << "from " << start->objectName().toStdString();
+    }
 }
 
 VolumeSource volumes(const QString& home, const QString& share, const QString& other) {
