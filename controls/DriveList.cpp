@@ -187,7 +187,7 @@ MountTable systemMountTable() {
     };
 }
 
-VolumeSource machineVolumes(MountTable table) {
+VolumeSource machineVolumes(const MountTable& table) {
     VolumeSource source;
     source.volumes = [table] { return listVolumes(table()); };
     source.mounted = [table](const QString& rootPath) {

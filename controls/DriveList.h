@@ -27,7 +27,7 @@ MountTable systemMountTable();
 // The mounted volumes that hold a user's files (without the kernel's pseudo file systems),
 // sorted by mount point, from one read of the mount table each time they are listed. Nothing
 // asks a volume itself for anything, so a share that does not answer is listed all the same.
-VolumeSource machineVolumes(MountTable table = systemMountTable());
+VolumeSource machineVolumes(const MountTable& table = systemMountTable());
 
 // The volumes, the one holding the current folder first, each shown with its mount point and
 // name. changed() is raised at once when the drive changes: the user chose another volume, or
