@@ -204,6 +204,10 @@ QAccessibleInterface* fileListAccessible(const QString& className, QObject* obje
     return nullptr;
 }
 
+// Asked before the toolkit's own, and before any list is made: the toolkit keeps the first
+// interface it makes for a list, and a list raises accessible events while it is set up.
+[[maybe_unused]] const bool installedAccessible = (QAccessible::installFactory(fileListAccessible), true);
+
 }  // namespace
 
 FileList::FileList(QWidget* parent)
@@ -215,8 +219,6 @@ FileList::FileList(QWidget* parent)
     setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
-    static const bool accessible = (QAccessible::installFactory(fileListAccessible), true);
-    (void)accessible;
     // A screen reader's entries stand for rows: a refill makes them anew.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (auto* readable = dynamic_cast<FileListAccessible*>(QAccessible::queryAccessibleInterface(this))) {
