@@ -97,10 +97,16 @@ private:
 
     void finish(const QString& key, const std::shared_ptr<Pending>& pending) {
         forget(key, pending);
-        std::vector<std::pair<QPointer<QObject>, Deliver>> waiters = std::exchange(pending->waiters, {});
+        std::vector<std::pair<QPointer<QObject>, Deliver>> waiters;
+        Result result;
+        {
+            const std::lock_guard<std::mutex> lock(pending->mutex);
+            waiters = std::exchange(pending->waiters, {});
+            result = *pending->result;
+        }
         for (auto& [receiver, deliver] : waiters) {
             if (receiver) {
-                deliver(*pending->result);
+                deliver(result);
             }
         }
     }

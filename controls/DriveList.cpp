@@ -219,9 +219,11 @@ void DriveList::list() {
         key("list", this), [volumes = source_.volumes] { return volumes(); }, this,
         [this, request](const QList<Volume>& answer) {
             if (request == listRequest_) {
+                listing_ = false;
                 refill(answer);
             }
         });
+    listing_ = !volumes;
     if (volumes) {
         refill(*volumes);
     } else if (count() == 0) {

@@ -52,6 +52,8 @@ public:
     QString currentFolder() const;
     // The volume whose answer the list waits for; empty when it waits for none.
     QString waitingDrive() const { return waitingDrive_; }
+    // Whether the list waits for the volumes or for a volume to answer.
+    bool waiting() const { return listing_ || !waitingDrive_.isEmpty(); }
 
     void showPopup() override;
 
@@ -71,6 +73,7 @@ private:
     QString drive_;
     QString home_;  // the volume holding the current working folder
     QString waitingDrive_;
+    bool listing_ = false;
     std::uint64_t listRequest_ = 0;
     std::uint64_t driveRequest_ = 0;
 };

@@ -51,6 +51,7 @@ protected:
 
 TEST_F(ManyMounts, AreListedFromOneReadOfTheTableEachTimeTheListIsMade) {
     DriveList drives(nullptr, machineVolumes(countingReader()));
+    ASSERT_TRUE(waitForFolders(drives));
     EXPECT_EQ(reads, 1);
     // Every ext4 and nfs4 volume, the current folder's first; none of the kernel's views.
     ASSERT_EQ(drives.count(), 2996);
@@ -61,6 +62,7 @@ TEST_F(ManyMounts, AreListedFromOneReadOfTheTableEachTimeTheListIsMade) {
     EXPECT_EQ(drives.itemText(2995), QStringLiteral("/mnt/music box  [music]"));
 
     drives.showPopup();
+    ASSERT_TRUE(waitForFolders(drives));
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(drives.count(), 2996);
     drives.hidePopup();
@@ -69,6 +71,7 @@ TEST_F(ManyMounts, AreListedFromOneReadOfTheTableEachTimeTheListIsMade) {
     QString failure;
     QObject::connect(&drives, &DriveList::readFailed, [&](const QString& message) { failure = message; });
     drives.setDrive(QStringLiteral("/mnt/disk0007"));
+    ASSERT_TRUE(waitForFolders(drives));
     EXPECT_EQ(reads, 3);
     EXPECT_EQ(drives.drive(), QStringLiteral("/"));
     EXPECT_TRUE(failure.contains(QStringLiteral("/mnt/disk0007"))) << failure.toStdString();
@@ -77,9 +80,11 @@ TEST_F(ManyMounts, AreListedFromOneReadOfTheTableEachTimeTheListIsMade) {
 
 TEST_F(ManyMounts, AVolumeGoneFromTheTableIsNotMounted) {
     DriveList drives(nullptr, machineVolumes(countingReader()));
+    ASSERT_TRUE(waitForFolders(drives));
     QString failure;
     QObject::connect(&drives, &DriveList::readFailed, [&](const QString& message) { failure = message; });
     drives.setDrive(folder.qpath());
+    ASSERT_TRUE(waitForFolders(drives));
     EXPECT_EQ(drives.drive(), QStringLiteral("/"));
     EXPECT_TRUE(failure.contains(QStringLiteral("マウントされていません"))) << failure.toStdString();
 }
@@ -114,6 +119,7 @@ protected:
 TEST_F(PictureDrive, ChoosingADriveInThePicturePaneMovesThatPaneOnly) {
     form.Drive1->setVolumeSource(volumes());
     form.Drive2->setVolumeSource(volumes());
+    ASSERT_TRUE(waitForFolders(*form.Drive1, *form.Drive2));
     QStringList media;
     QObject::connect(form.Dir1, &FolderList::changed, [&] { media.append(form.Dir1->path()); });
 

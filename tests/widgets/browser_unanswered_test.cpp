@@ -176,6 +176,7 @@ TEST_F(Unanswered, AVolumeThatNeverAnswersWaitsInItsOwnEntryWhileTheOtherDriveLi
     const QString other = path("other");
     form.Drive1->setVolumeSource(volumes(path("work"), share, other));
     form.Drive2->setVolumeSource(volumes(path("work"), share, other));
+    ASSERT_TRUE(waitForFolders(*form.Drive1, *form.Drive2));
     ASSERT_EQ(form.Drive1->itemData(1).toString(), share);
 
     pressKey(form.Drive1, Qt::Key_Down);
