@@ -208,4 +208,9 @@ inline QString pictureTooComplex() {
 
 // The end of the picture viewer's messages.
 
+// A list whose folder, or a drive list whose volume, has not answered yet.
+inline QString loading() {
+    return QStringLiteral("読み込み中…");
+}
+
 }  // namespace velmira::messages

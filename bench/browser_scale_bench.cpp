@@ -22,6 +22,7 @@
 
 #include "app/Browser.h"
 #include "bench/BigFolders.h"
+#include "bench/browser_answers.h"
 #include "controls/DriveList.h"
 #include "controls/FileList.h"
 #include "controls/FilterBox.h"
@@ -120,12 +121,15 @@ void folderListOpenAndShow(benchmark::State& state) {
     const QString empty = fixtures().path("empty");
     for (auto _ : state) {
         folders.setPath(big);
+        bench::waitForAnswers(folders);
         folders.viewport()->repaint();
         state.PauseTiming();
         folders.setPath(empty);
+        bench::waitForAnswers(folders);
         state.ResumeTiming();
     }
     folders.setPath(big);
+    bench::waitForAnswers(folders);
     state.counters["listed"] = folders.count();
 }
 BENCHMARK(folderListOpenAndShow)
@@ -157,6 +161,7 @@ QString patternOf(int kind) {
 void filterMillionFiles(benchmark::State& state) {
     FileList files(nullptr);
     files.setPath(fixtures().path("files1m"));
+    bench::waitForAnswers(files);
     const QString texts[] = {patternOf(int(state.range(0))),
                              patternOf(int(state.range(0))) + QLatin1Char(';')};
     int turn = 0;
@@ -225,6 +230,7 @@ void keystrokeAndRepaint(benchmark::State& state) {
     pane.files.resize(169, 193);
     pane.files.show();
     pane.folder.setPath(fixtures().path(state.range(0) == 0 ? "files100k" : "files1m"));
+    bench::waitForAnswers(pane.folder, pane.files);
     const QString texts[] = {kMediaFilter, kMediaFilter.chopped(1)};
     int turn = 0;
     for (auto _ : state) {

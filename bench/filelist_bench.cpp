@@ -17,6 +17,7 @@
 
 #include "app/Browser.h"
 #include "bench/BigFolders.h"
+#include "bench/browser_answers.h"
 #include "controls/DriveList.h"
 #include "controls/FileList.h"
 #include "controls/FilterBox.h"
@@ -94,6 +95,7 @@ void fileListFill(benchmark::State& state) {
         FileList files(nullptr);
         files.setPattern(kMediaFilter);
         files.setPath(folder);
+        bench::waitForAnswers(files);
         count = files.count();
     }
     state.counters["listed"] = count;
@@ -103,6 +105,7 @@ BENCHMARK(fileListFill)->Unit(benchmark::kMillisecond);
 void fileListRefilter(benchmark::State& state) {
     FileList files(nullptr);
     files.setPath(QString::fromStdString(folders().first()));
+    bench::waitForAnswers(files);
     const QString patterns[] = {kMediaFilter, QStringLiteral("*.wav;*.avi;*.mpg;*.mov;*.asf;*.mi")};
     int turn = 0;
     for (auto _ : state) {
@@ -121,6 +124,7 @@ void openFolderHandler(benchmark::State& state) {
     int turn = 0;
     for (auto _ : state) {
         pane.folder.setPath(paths[turn ^= 1]);
+        bench::waitForAnswers(pane.folder, pane.files);
     }
     state.counters["listed"] = pane.files.count();
 }
@@ -130,6 +134,7 @@ BENCHMARK(openFolderHandler)->Unit(benchmark::kMillisecond);
 void keystrokeHandler(benchmark::State& state) {
     Pane pane;
     pane.folder.setPath(QString::fromStdString(folders().first()));
+    bench::waitForAnswers(pane.folder, pane.files);
     const QString texts[] = {kMediaFilter, kMediaFilter.chopped(1)};
     int turn = 0;
     for (auto _ : state) {

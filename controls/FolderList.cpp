@@ -10,8 +10,10 @@
 #include "base/FileNames.h"
 #include "base/Messages.h"
 #include "base/SystemErrors.h"
+#include "controls/FileList.h"
 #include "controls/FolderSnapshot.h"
 #include "controls/ListNotice.h"
+#include "controls/WaitingLabel.h"
 
 namespace velmira {
 
@@ -67,6 +69,8 @@ public:
             case Qt::DisplayRole:
             case Qt::AccessibleTextRole:
                 return displayFileName(name(row));
+            case Qt::ToolTipRole:
+                return plainToolTip(displayFileName(name(row)));
             case kPathRole:
                 return row < int(chain_.size()) ? chain_[size_t(row)] : joinPath(path_, name(row));
             case kDepthRole:
@@ -127,7 +131,10 @@ private:
 };
 
 FolderList::FolderList(QWidget* parent)
-    : QListView(parent), model_(new FolderListModel(this)), notice_(new ListNotice(this)) {
+    : QListView(parent),
+      model_(new FolderListModel(this)),
+      notice_(new ListNotice(this)),
+      waiting_(new WaitingLabel(this)) {
     setModel(model_);
     setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
@@ -139,14 +146,46 @@ FolderList::FolderList(QWidget* parent)
 FolderList::~FolderList() = default;
 
 void FolderList::setPath(const QString& path) {
-    const QString clean = absolute(path);
+    open(absolute(path), {});
+}
+
+void FolderList::open(const QString& clean, const QString& notice) {
     if (clean == path_) {
         return;
     }
-    int error = 0;
-    std::shared_ptr<const FolderSnapshot> reading = FolderSnapshot::of(clean, error);
-    if (!reading) {
-        showNotice(messages::folderUnreadable(shownPath(clean), systemReason(error, ReadTarget::Folder)));
+    const std::uint64_t request = ++request_;
+    const std::optional<FolderReading> reading =
+        FolderSnapshot::request(clean, this, [this, clean, notice, request](const FolderReading& answer) {
+            if (request == request_) {
+                arrive(clean, answer, notice);
+            }
+        });
+    if (reading) {
+        const bool wasWaiting = waiting_->waiting();
+        waiting_->setWaiting(false);
+        if (!reading->snapshot && wasWaiting && !lastRead_.isEmpty()) {
+            // The folder awaited is dropped, and this one fails: back to the last folder read.
+            open(lastRead_, messages::folderUnreadable(shownPath(clean),
+                                                       systemReason(reading->error, ReadTarget::Folder)));
+            return;
+        }
+        take(clean, *reading, notice);
+        return;
+    }
+    // The path is taken at once, as a path that answers is: the file list follows it now,
+    // and both fill when the folder answers.
+    tell(notice);
+    waiting_->setWaiting(true);
+    path_ = clean;
+    model_->stand(clean, nullptr);
+    setCurrentIndex(model_->index(model_->ownRow(), 0));
+    emit changed();
+}
+
+void FolderList::take(const QString& clean, const FolderReading& reading, const QString& notice) {
+    if (!reading.snapshot) {
+        showNotice(
+            messages::folderUnreadable(shownPath(clean), systemReason(reading.error, ReadTarget::Folder)));
         if (path_.isEmpty()) {
             path_ = clean;
             model_->stand(clean, nullptr);
@@ -154,11 +193,44 @@ void FolderList::setPath(const QString& path) {
         }
         return;
     }
-    notice_->clearText();
+    tell(notice);
     path_ = clean;
-    model_->stand(clean, std::move(reading));
+    lastRead_ = clean;
+    model_->stand(clean, reading.snapshot);
     setCurrentIndex(model_->index(model_->ownRow(), 0));
     emit changed();
+}
+
+void FolderList::arrive(const QString& clean, const FolderReading& reading, const QString& notice) {
+    waiting_->setWaiting(false);
+    if (reading.snapshot) {
+        tell(notice);
+        lastRead_ = clean;
+        model_->stand(clean, reading.snapshot);
+        setCurrentIndex(model_->index(model_->ownRow(), 0));
+        return;
+    }
+    const QString failure =
+        messages::folderUnreadable(shownPath(clean), systemReason(reading.error, ReadTarget::Folder));
+    if (lastRead_.isEmpty() || lastRead_ == clean) {
+        // Nothing read before: the list stays on the path, with its ancestors to climb to.
+        showNotice(failure);
+        return;
+    }
+    // Back to the last folder read, which the file list follows; the failure stays told.
+    open(lastRead_, failure);
+}
+
+void FolderList::tell(const QString& notice) {
+    if (notice.isEmpty()) {
+        notice_->clearText();
+    } else {
+        notice_->showText(notice);
+    }
+}
+
+bool FolderList::waiting() const {
+    return waiting_->waiting();
 }
 
 int FolderList::count() const {

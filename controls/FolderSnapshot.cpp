@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 
 #include "base/FileNames.h"
+#include "controls/BackgroundRead.h"
 #include "controls/OpenFolder.h"
 #include "controls/Wildcards.h"
 
@@ -32,10 +34,35 @@ QString decode(std::string_view bytes) {
     return decodeFileName(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
 }
 
-// The readings that lists hold now; one that no list holds any more is gone.
+// The readings that lists hold now; one that no list holds any more is gone. Workers look
+// them up and add to them, under the mutex.
+std::mutex& heldReadingsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 std::vector<std::weak_ptr<const FolderSnapshot>>& heldReadings() {
     static std::vector<std::weak_ptr<const FolderSnapshot>> readings;
     return readings;
+}
+
+std::mutex& clockMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+FolderClock& clockSlot() {
+    static FolderClock clock;
+    return clock;
+}
+FolderClock folderClock() {
+    const std::lock_guard<std::mutex> lock(clockMutex());
+    FolderClock clock = clockSlot();
+    if (!clock.stat) {
+        clock.stat = [](const char* path, struct stat* info) { return ::stat(path, info); };
+    }
+    if (!clock.now) {
+        clock.now = [] { return std::time(nullptr); };
+    }
+    return clock;
 }
 
 }  // namespace
@@ -176,6 +203,11 @@ void NameTable::sortFolders() {
     layOutInOrder();
 }
 
+void setFolderClock(FolderClock clock) {
+    const std::lock_guard<std::mutex> lock(clockMutex());
+    clockSlot() = std::move(clock);
+}
+
 bool FolderStamp::operator==(const FolderStamp& other) const {
     return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
            modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
@@ -183,30 +215,49 @@ bool FolderStamp::operator==(const FolderStamp& other) const {
 }
 
 std::shared_ptr<const FolderSnapshot> FolderSnapshot::of(const QString& path, int& error) {
+    const FolderClock clock = folderClock();
     struct stat info {};
-    if (stat(encodeFileName(path).constData(), &info) != 0) {
+    if (clock.stat(encodeFileName(path).constData(), &info) != 0) {
         error = errno;
         return nullptr;
     }
     const FolderStamp stamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
-    auto& readings = heldReadings();
-    std::erase_if(readings, [](const std::weak_ptr<const FolderSnapshot>& held) { return held.expired(); });
-    for (const std::weak_ptr<const FolderSnapshot>& held : readings) {
-        std::shared_ptr<const FolderSnapshot> reading = held.lock();
-        if (reading && reading->settled_ && reading->path_ == path && reading->stamp_ == stamp) {
-            error = 0;
-            return reading;
+    {
+        const std::lock_guard<std::mutex> lock(heldReadingsMutex());
+        auto& readings = heldReadings();
+        std::erase_if(readings,
+                      [](const std::weak_ptr<const FolderSnapshot>& held) { return held.expired(); });
+        for (const std::weak_ptr<const FolderSnapshot>& held : readings) {
+            std::shared_ptr<const FolderSnapshot> reading = held.lock();
+            if (reading && reading->settled_ && reading->path_ == path && reading->stamp_ == stamp) {
+                error = 0;
+                return reading;
+            }
         }
     }
-    std::shared_ptr<const FolderSnapshot> reading = read(path, stamp, error);
+    std::shared_ptr<const FolderSnapshot> reading = read(path, stamp, clock.now(), error);
     if (reading) {
-        readings.push_back(reading);
+        const std::lock_guard<std::mutex> lock(heldReadingsMutex());
+        heldReadings().push_back(reading);
     }
     return reading;
 }
 
+std::optional<FolderReading> FolderSnapshot::request(const QString& path, QObject* receiver,
+                                                     std::function<void(const FolderReading&)> deliver) {
+    static auto* const reads = new BackgroundReads<FolderReading>;
+    return reads->request(
+        path,
+        [path] {
+            FolderReading reading;
+            reading.snapshot = of(path, reading.error);
+            return reading;
+        },
+        receiver, std::move(deliver));
+}
+
 std::shared_ptr<const FolderSnapshot> FolderSnapshot::read(const QString& path, const FolderStamp& stamp,
-                                                           int& error) {
+                                                           time_t now, int& error) {
     const OpenFolder dir(path);
     if (!dir.isOpen()) {
         error = dir.error();
@@ -215,7 +266,7 @@ std::shared_ptr<const FolderSnapshot> FolderSnapshot::read(const QString& path, 
     auto reading = std::make_shared<FolderSnapshot>();
     reading->path_ = path;
     reading->stamp_ = stamp;
-    reading->settled_ = std::time(nullptr) - stamp.modified.tv_sec > kSettleSeconds;
+    reading->settled_ = now - stamp.modified.tv_sec > kSettleSeconds;
     const int descriptor = dirfd(dir.get());
     errno = 0;
     while (const dirent* entry = readdir(dir.get())) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QString>
+
+class QObject;
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +65,22 @@ struct FolderStamp {
     bool operator==(const FolderStamp& other) const;
 };
 
+class FolderSnapshot;
+
+// What a reading of a folder gave: the reading, or null and the errno.
+struct FolderReading {
+    std::shared_ptr<const FolderSnapshot> snapshot;
+    int error = 0;
+};
+
+// The folder's record and the clock as readings see them. Tests give their own, as a file
+// system with whole-second times would give them; an empty member is the system's own.
+struct FolderClock {
+    std::function<int(const char* path, struct stat* info)> stat;
+    std::function<time_t()> now;
+};
+void setFolderClock(FolderClock clock);
+
 // One reading of a folder: its files and its subfolders (names starting with "." left out,
 // links followed, dangling links and loops left out). A reading is shared by every list that
 // stands on the same folder while the folder has not changed since it was read.
@@ -67,7 +88,13 @@ class FolderSnapshot {
 public:
     // The folder's reading: the one already held while the folder's stamp is the same and it
     // had settled when it was read, else a new one. Gives null and the errno on failure.
+    // It touches the file system: it runs on a worker, never on the window thread.
     static std::shared_ptr<const FolderSnapshot> of(const QString& path, int& error);
+    // The same, read on a worker thread and joined by every list that asks for the folder while
+    // it is read. The reading is given at once when it comes within the short wait the window
+    // allows; otherwise deliver gets it later on the window thread, while receiver lives.
+    static std::optional<FolderReading> request(const QString& path, QObject* receiver,
+                                                std::function<void(const FolderReading&)> deliver);
 
     const QString& path() const { return path_; }
     const NameTable& files() const { return files_; }
@@ -75,7 +102,7 @@ public:
 
 private:
     static std::shared_ptr<const FolderSnapshot> read(const QString& path, const FolderStamp& stamp,
-                                                      int& error);
+                                                      time_t now, int& error);
 
     QString path_;
     FolderStamp stamp_;

@@ -7,6 +7,7 @@
 
 #include "controls/FileList.h"
 #include "tests/support/TestSupport.h"
+#include "tests/widgets/browser_fixture.h"
 
 namespace velmira {
 namespace {
@@ -25,6 +26,7 @@ TEST(BigFolder, HundredThousandFilesFillRefilterAndStayUsable) {
     FileList list(nullptr);
     list.setPath(folder.qpath());
     list.setPattern(QStringLiteral("*.wav;*.avi;*.mpg;*.mov;*.asf;*.mid"));
+    ASSERT_TRUE(test::waitForFolders(list));
     EXPECT_EQ(list.count(), 50000);
     const std::pair<const char*, int> refilters[] = {
         {"*.wav", 25000}, {"*.WAV;*.jpg", 50000}, {"f9999?.*", 10}, {"", 100000}, {"*.none", 0}};

@@ -54,6 +54,7 @@ TEST_F(BrowserFailures, OpeningAFolderThatCannotBeReadKeepsTheLastOne) {
     if (!WithoutFileOverride::modeIsEnforced(folder.file("home/work/target"))) {
         GTEST_SKIP() << "this process reads folders of mode 000 and cannot give up that right";
     }
+    WorkersWithoutFileOverride workersAsAUser;
     form.Dir1->setPath(target);
     expectStayedAndTold(form, work, target, QStringLiteral("アクセスが拒否されました"));
 }
@@ -109,6 +110,7 @@ TEST_F(BrowserFailures, ChoosingADriveMovesFolderListAndFileListInTheSameAction)
     const QString home = path("home");
     const QString usb = path("usb");
     form.Drive1->setVolumeSource(fakeVolumes(home, usb, path("gone")));
+    ASSERT_TRUE(waitForFolders(*form.Drive1, *form.Drive2));
     ASSERT_EQ(form.Drive1->count(), 3);
     EXPECT_EQ(form.Drive1->itemData(0).toString(), home);
     EXPECT_EQ(form.Drive1->itemText(2), usb + QStringLiteral("  [USB]"));
@@ -134,6 +136,7 @@ TEST_F(BrowserFailures, ChoosingADriveMovesFolderListAndFileListInTheSameAction)
 TEST_F(BrowserFailures, ADriveThatIsGoneIsNotTaken) {
     const QString gone = path("gone");
     form.Drive1->setVolumeSource(fakeVolumes(path("home"), path("usb"), gone));
+    ASSERT_TRUE(waitForFolders(*form.Drive1, *form.Drive2));
     ASSERT_EQ(form.Drive1->itemData(1).toString(), gone);
     pressKey(form.Drive1, Qt::Key_Down);
     EXPECT_EQ(form.Drive1->drive(), path("home"));
@@ -144,6 +147,7 @@ TEST_F(BrowserFailures, ADriveThatIsGoneIsNotTaken) {
 TEST_F(BrowserFailures, ADriveWhoseFolderCannotBeOpenedIsNotTaken) {
     const QString usb = path("usb");
     form.Drive1->setVolumeSource(fakeVolumes(path("home"), usb, path("gone")));
+    ASSERT_TRUE(waitForFolders(*form.Drive1, *form.Drive2));
     std::filesystem::remove_all(folder.file("usb"));
     pressKey(form.Drive1, Qt::Key_End);
     EXPECT_EQ(form.Drive1->drive(), path("home"));
@@ -152,6 +156,7 @@ TEST_F(BrowserFailures, ADriveWhoseFolderCannotBeOpenedIsNotTaken) {
 
 TEST(MachineVolumes, HoldTheCurrentFolderFirstAndNoKernelViews) {
     DriveList drives(nullptr);
+    ASSERT_TRUE(waitForFolders(drives));
     ASSERT_GT(drives.count(), 0);
     const QString first = drives.itemData(0).toString();
     EXPECT_EQ(drives.drive(), first);

@@ -11,6 +11,7 @@
 #include "controls/FileList.h"
 #include "controls/FilterBox.h"
 #include "controls/FolderList.h"
+#include "controls/FolderSnapshot.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgets/browser_fixture.h"
 
@@ -73,6 +74,47 @@ TEST_F(FileListRefill, AnotherListOnTheSameFolderSeesWhatWasAddedSince) {
     EXPECT_EQ(other.fileNames(), (QStringList{"a.wav", "b.wav", "B2.wav", "c.avi"}));
     files.setPath(folder.qpath());
     EXPECT_EQ(files.fileNames(), (QStringList{"a.wav", "b.wav", "B2.wav", "c.avi"}));
+}
+
+// A file system whose times are whole seconds: the folder's record reads the same second of
+// change before and after a file is added in that second, and the clock stands in it too.
+class WholeSeconds {
+public:
+    WholeSeconds(const std::string& folder, time_t second) {
+        setFolderClock({[folder, second](const char* path, struct stat* info) {
+                            const int result = ::stat(path, info);
+                            if (result == 0 && folder == path) {
+                                info->st_mtim = info->st_ctim = {second, 0};
+                            }
+                            return result;
+                        },
+                        [second] { return second; }});
+    }
+    ~WholeSeconds() { setFolderClock({}); }
+    WholeSeconds(const WholeSeconds&) = delete;
+    WholeSeconds& operator=(const WholeSeconds&) = delete;
+};
+
+TEST(FolderOnWholeSeconds, AFileAddedInTheSecondOfTheLastReadStillShows) {
+    TempFolder folder;
+    writeFile(folder.file("a.wav"));
+    WholeSeconds coarse(folder.path(), std::time(nullptr));
+    FileList files(nullptr);
+    files.setPath(folder.qpath());
+    ASSERT_EQ(files.fileNames(), QStringList{"a.wav"});
+    FolderList folders(nullptr);
+    folders.setPath(folder.qpath());
+
+    writeFile(folder.file("b.wav"));
+    makeFolder(folder.file("sub"));
+    files.setPath(folder.qpath());
+    EXPECT_EQ(files.fileNames(), (QStringList{"a.wav", "b.wav"}));
+    FileList other(nullptr);
+    other.setPath(folder.qpath());
+    EXPECT_EQ(other.fileNames(), (QStringList{"a.wav", "b.wav"}));
+    FolderList otherFolders(nullptr);
+    otherFolders.setPath(folder.qpath());
+    EXPECT_EQ(otherFolders.entryText(otherFolders.count() - 1), QStringLiteral("sub"));
 }
 
 TEST(FolderListOrder, SubfoldersSortWithoutRegardToCaseThenByExactText) {
