@@ -208,4 +208,12 @@ inline QString pictureTooComplex() {
 
 // The end of the picture viewer's messages.
 
+// Pictures: the system's memory, and files far larger than their picture.
+inline QString outOfMemory() {
+    return QStringLiteral("メモリが足りません");
+}
+inline QString pictureFileTooLarge() {
+    return QStringLiteral("ファイルが画像の大きさに比べて大きすぎるため、読み込みませんでした");
+}
+
 }  // namespace velmira::messages
