@@ -46,6 +46,14 @@ namespace {
 
 using namespace velmira;
 
+// The click returns at once; the picture arrives from the viewer's worker thread.
+void clickAndWait(Form1& form) {
+    form.File2_Click();
+    while (form.viewer().loading()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
 // Smooth shading with grain, so that the file holds about as much detail as a photograph
 // (about 10 MB at quality 90).
 QImage photographLike(int width, int height, unsigned seed) {
@@ -177,7 +185,7 @@ struct ShownWindow {
                 form.File2->setSelectedIndex(i);
             }
         }
-        form.File2_Click();
+        clickAndWait(form);
         form.Picture3->repaint();
     }
 };
@@ -381,7 +389,7 @@ int clickOne(const QString& file) {
             form.File2->setSelectedIndex(i);
         }
     }
-    form.File2_Click();
+    clickAndWait(form);
     form.Picture3->repaint();
     QApplication::processEvents();
     const auto* message = form.Picture3->findChild<QLabel*>(QStringLiteral("viewerMessage"));
@@ -402,7 +410,7 @@ int openAndClick(const QString& folder, int count) {
     QApplication::processEvents();
     for (int i = 0; i < count && i < form.File2->count(); ++i) {
         form.File2->setSelectedIndex(i);
-        form.File2_Click();
+        clickAndWait(form);
         form.Picture3->repaint();
         QApplication::processEvents();
     }
