@@ -52,6 +52,7 @@ PictureViewer::PictureViewer(FileList& files, PictureBox& frame, PictureBox& ima
 
 PictureViewer::~PictureViewer() {
     supersede();
+    pool_.clear();
     pool_.waitForDone();
 }
 
@@ -87,7 +88,6 @@ void PictureViewer::supersede() {
         current_->cancel = true;
         current_.reset();
     }
-    pool_.clear();
     loading_ = false;
 }
 
@@ -111,10 +111,13 @@ void PictureViewer::startLoad(std::shared_ptr<Load> load, QImage recycled, std::
     current_ = load;
     loading_ = true;
     pool_.start([this, load, recycled = std::move(recycled), budget]() mutable {
-        if (load->cancel) {
-            return;
+        // A load overtaken before it began does not open its file; either way it reports back
+        // and is dropped there.
+        LoadedPicture loaded;
+        loaded.failure = LoadFailure::Cancelled;
+        if (!load->cancel) {
+            loaded = loadPicture(load->fullName, std::move(recycled), {budget, &load->cancel});
         }
-        LoadedPicture loaded = loadPicture(load->fullName, std::move(recycled), {budget, &load->cancel});
         // The viewer waits for this thread before it goes, and a call posted to it goes with it.
         QMetaObject::invokeMethod(
             this, [this, load, loaded = std::move(loaded)]() mutable { finishLoad(load, std::move(loaded)); },

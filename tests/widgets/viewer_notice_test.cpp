@@ -60,6 +60,19 @@ TEST(ViewerNotice, ABrokenPictureIsToldOverTheFileListInSightAndAloud) {
     EXPECT_EQ(form.Picture4->picture().size(), QSize(60, 40));
 }
 
+TEST(ViewerNotice, TheNoticeNamesTheClickedFileWhereverItSortsInTheList) {
+    OpeningSize opened;
+    ViewerWindow& window = opened.window;
+    window.put("a-good.jpg", encode(twoColourPicture(20, 20, Qt::red, Qt::blue), "jpeg"));
+    window.put("b-notes.jpg", QByteArray("not a picture\n"));
+    window.put("c-good.jpg", encode(twoColourPicture(20, 20, Qt::red, Qt::blue), "jpeg"));
+    window.click(QStringLiteral("b-notes.jpg"));
+    QWidget* notice = opened.notice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name).toStdString(),
+              "画像を表示できません: b-notes.jpg（画像ファイルではないか、対応していない形式です）");
+}
+
 TEST(ViewerNotice, NoSelectionIsToldAndAListFilledAgainDropsTheNotice) {
     OpeningSize opened;
     ViewerWindow& window = opened.window;
