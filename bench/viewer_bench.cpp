@@ -8,7 +8,10 @@
 //   viewer_bench --open=DIR --count=N    opens the window and clicks the first N of them
 // (N = 0 gives the idle window)
 //   viewer_bench --make-figures=DIR      writes the benchmark's pictures and hostile inputs
-//   viewer_bench --click=FILE            opens the window and clicks that one file
+//   viewer_bench --click=FILE            opens the window and clicks that one file, and says
+//                                        how long the window's timer went without a tick
+//   viewer_bench --make-large=DIR        writes each kind at its largest allowed size, and
+//                                        the hostile files of the memory figures
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -18,13 +21,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -350,6 +356,84 @@ void hostileClick(benchmark::State& state) {
 }
 BENCHMARK(hostileClick)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Bands of a few shades: large, yet quick to write and small on disk where the format packs.
+QImage bands(int width, int height, QImage::Format format) {
+    QImage picture(width, height, format);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    for (int i = 0; i < 8; ++i) {
+        painter.fillRect(0, height * i / 8, width, height / 8, QColor::fromHsv(i * 45, 200, 60 + i * 24));
+    }
+    return picture;
+}
+
+bool writeWith(const QImage& picture, const QString& path, const char* format, int compression = -1) {
+    QImageWriter writer(path, format);
+    if (compression >= 0) {
+        writer.setCompression(compression);
+    }
+    return writer.write(picture);
+}
+
+// A small JPEG behind segments of APP1 that say nothing, each as long as a segment can be.
+bool writeSegmentFlood(const QString& path, int segments) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray jpeg = velmira::test::encode(photographLike(64, 48, 3), "jpeg");
+    QByteArray segment("\xFF\xE1\xFF\xFF", 4);
+    segment.append(QByteArray(0xFFFF - 2, '\0'));
+    file.write(jpeg.left(2));
+    for (int i = 0; i < segments; ++i) {
+        file.write(segment);
+    }
+    return file.write(jpeg.mid(2)) > 0;
+}
+
+// A WebP of 320 x 240 followed by one chunk of unknown kind whose bytes are a hole.
+bool writeSparseWebp(const QString& path, std::int64_t hole) {
+    QByteArray bytes = velmira::test::encode(photographLike(320, 240, 4), "webp");
+    const std::int64_t total = bytes.size() + 8 + hole;
+    const auto little = [](QByteArray& into, qsizetype at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            into[at + i] = char((value >> (8 * i)) & 0xFF);
+        }
+    };
+    little(bytes, 4, std::uint32_t(std::min<std::int64_t>(total - 8, 0xFFFFFFFF)));
+    bytes += QByteArray("ZZZZ\0\0\0\0", 8);
+    little(bytes, bytes.size() - 4, std::uint32_t(std::min<std::int64_t>(hole, 0xFFFFFFFF)));
+    return velmira::test::writeFile(path.toStdString(), bytes) &&
+           ::truncate(path.toLocal8Bit().constData(), off_t(total)) == 0;
+}
+
+int makeLarge(const QString& folder) {
+    QDir().mkpath(folder);
+    const QDir into(folder);
+    const auto at = [&into](const char* name) { return into.filePath(QString::fromLatin1(name)); };
+    constexpr int kSide = 16384;
+    bool made = true;
+    {
+        const QImage picture = bands(kSide, kSide, QImage::Format_RGB32);
+        made = made && writeWith(picture, at("rgb-16384.png"), "png", 100);
+        made = made && writeWith(picture, at("tiff-16384.jpg"), "tiff", 1);
+        made = made && picture.save(at("bmp-16384.bmp"), "bmp");
+        made = made && writeGif(picture, at("gif-16384.gif"));
+        made = made && velmira::test::writeFile(
+                           at("turned-16384.jpg").toStdString(),
+                           velmira::test::withExifOrientation(velmira::test::encode(picture, "jpeg"), 6));
+    }
+    made = made && writeWith(bands(16000, 16000, QImage::Format_RGB32), at("webp-16000.webp"), "webp", 0);
+    made =
+        made && writeWith(bands(kSide, kSide, QImage::Format_Grayscale8), at("grey-16384.png"), "png", 100);
+    made = made && writeWith(bands(kSide, kSide, QImage::Format_Grayscale8), at("grey-16384.pgm"), "pgm");
+    made = made &&
+           writeWith(bands(kSide, kSide, QImage::Format_Grayscale16), at("grey16-16384.png"), "png", 100);
+    made = made && writeSegmentFlood(at("segments-24000.jpg"), 24000);
+    made = made && writeSparseWebp(at("holiday.jpg"), std::int64_t(16) << 30);
+    return made ? 0 : 1;
+}
+
 QString optionValue(int argc, char** argv, const char* name) {
     const std::size_t length = std::strlen(name);
     for (int i = 1; i < argc; ++i) {
@@ -389,13 +473,32 @@ int clickOne(const QString& file) {
             form.File2->setSelectedIndex(i);
         }
     }
+    // The window's own timer, as the title animation's: the longest gap between its ticks is
+    // how long the window could not answer.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticks.start();
     clickAndWait(form);
+    const qint64 loaded = clock.elapsed();
+    ticks.stop();
+    longestGap = std::max(longestGap, loaded - lastTick);
     form.Picture3->repaint();
     QApplication::processEvents();
     const auto* message = form.Picture3->findChild<QLabel*>(QStringLiteral("viewerMessage"));
-    std::printf("%s: showing %dx%d %s\n", qPrintable(info.fileName()), form.Picture4->picture().width(),
+    std::printf("%s: showing %dx%d %s; loaded in %lld ms, longest window stall %lld ms\n",
+                qPrintable(info.fileName()), form.Picture4->picture().width(),
                 form.Picture4->picture().height(),
-                message && !message->isHidden() ? qPrintable(message->text()) : "");
+                message && !message->isHidden() ? qPrintable(message->text()) : "",
+                static_cast<long long>(loaded), static_cast<long long>(longestGap));
     return 0;
 }
 
@@ -433,6 +536,9 @@ int main(int argc, char** argv) {
     if (const QString folder = optionValue(argc, argv, "--make-figures"); !folder.isEmpty()) {
         QDir().mkpath(folder);
         return makeFigures(folder) ? 0 : 1;
+    }
+    if (const QString folder = optionValue(argc, argv, "--make-large"); !folder.isEmpty()) {
+        return makeLarge(folder);
     }
     if (const QString file = optionValue(argc, argv, "--click"); !file.isEmpty()) {
         return clickOne(file);

@@ -35,7 +35,8 @@ QImage shaded(int width, int height) {
 
 // A small JPEG behind thousands of empty APP1 segments, and last an EXIF one that turns it.
 QByteArray behindEmptySegments(int segments) {
-    const QByteArray jpeg = withExifOrientation(encode(twoColourPicture(40, 20, Qt::red, Qt::blue), "jpeg"), 6);
+    const QByteArray jpeg =
+        withExifOrientation(encode(twoColourPicture(40, 20, Qt::red, Qt::blue), "jpeg"), 6);
     QByteArray empty;
     for (int i = 0; i < segments; ++i) {
         empty.append("\xFF\xE1\x00\x02", 4);
@@ -141,7 +142,8 @@ TEST(ViewerWorker, ARaisedFlagStopsEveryDecoder) {
         const std::string path = folder.file(c.name);
         writeFile(path, c.bytes);
         CancelFlag raised{true};
-        EXPECT_EQ(loadPicture(QString::fromStdString(path), {}, {-1, &raised}).failure, LoadFailure::Cancelled);
+        EXPECT_EQ(loadPicture(QString::fromStdString(path), {}, {-1, &raised}).failure,
+                  LoadFailure::Cancelled);
         CancelFlag lowered{false};
         EXPECT_EQ(loadPicture(QString::fromStdString(path), {}, {-1, &lowered}).failure, LoadFailure::None);
     }
@@ -224,8 +226,8 @@ TEST(ViewerWorker, TheShownPictureCountsAgainstTheBudgetAndGivesWayToOneThatFits
 
     // One that does not fit alone is refused with its size.
     window.show("third.bmp", bitmap(4200, 4200, 24));
-    EXPECT_EQ(window.message().toStdString(),
-              "画像を表示できません: " + window.folder().file("third.bmp") + "（画像が大きすぎます: 4200 × 4200 ピクセル）");
+    EXPECT_EQ(window.message().toStdString(), "画像を表示できません: " + window.folder().file("third.bmp") +
+                                                  "（画像が大きすぎます: 4200 × 4200 ピクセル）");
     EXPECT_TRUE(form.Picture4->picture().isNull());
 }
 
