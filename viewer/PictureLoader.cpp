@@ -85,10 +85,10 @@ QImage::Format shownFormat(QImage::Format decoded, bool alpha) {
     return alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 }
 
-// What a general reader holds at once for a picture: the decoded picture, a turned copy when
-// it turns by a quarter, the converted copy when the conversion cannot be done in place, and
-// what the format's decoder keeps beside them (a GIF's backing store, the TIFF library's).
-std::int64_t qtPeakBytes(QSize size, QImage::Format decoded, const QByteArray& kind, bool turns) {
+// What a general reader holds at once for a picture: the decoded picture in the format it
+// decodes to (eight bytes a pixel for sixteen bits a channel), a turned copy when it turns by
+// a quarter, and the converted copy when the conversion cannot be done in place.
+std::int64_t qtPeakBytes(QSize size, QImage::Format decoded, bool turns) {
     const int decodedBytes = bytesPerPixel(decoded);
     const QImage::Format shown = shownFormat(decoded, true);
     const int shownBytes = bytesPerPixel(shown);
@@ -98,9 +98,6 @@ std::int64_t qtPeakBytes(QSize size, QImage::Format decoded, const QByteArray& k
     }
     if (decoded != shown && !(decodedBytes == 4 && shownBytes == 4)) {
         perPixel += shownBytes;
-    }
-    if (kind == "gif" || kind == "tif" || kind == "tiff") {
-        perPixel += 4;
     }
     return pixelsOf(size) * perPixel;
 }
@@ -154,7 +151,7 @@ LoadedPicture readWithQt(int descriptor, std::int64_t fileSize, std::int64_t lim
     }
     const QImage::Format decoded = reader.imageFormat();
     const bool turns = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    if (const std::int64_t peak = qtPeakBytes(size, decoded, reader.format(), turns); peak > limit) {
+    if (const std::int64_t peak = qtPeakBytes(size, decoded, turns); peak > limit) {
         return refused(size, peak);
     }
     QImage picture = std::move(canvas);
