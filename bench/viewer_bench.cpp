@@ -44,6 +44,7 @@
 #include "tests/support/Files.h"
 #include "tests/widgets/viewer_fixtures.h"
 #include "tests/widgets/viewer_jpeg_fixtures.h"
+#include "viewer/PictureLoader.h"
 #include "viewer/PictureViewer.h"
 
 extern char** environ;
@@ -254,6 +255,29 @@ void djpeg(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 BENCHMARK(djpeg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The decode alone, as the viewer's worker runs it, into fresh memory each time (the picture
+// on the screen is not given up for a new one) or into the last picture's: its CPU time is
+// the yardstick's, djpeg's, as /usr/bin/time gives it.
+void loadOnly(benchmark::State& state) {
+    const QString file = fixtures().folder.filePath(QString::fromLatin1(kNames[state.range(0)]));
+    const bool recycle = state.range(1) != 0;
+    QImage last;
+    for (auto _ : state) {
+        LoadedPicture loaded = loadPicture(file, recycle ? std::move(last) : QImage());
+        if (loaded.failure != LoadFailure::None) {
+            state.SkipWithError("the picture did not load");
+            break;
+        }
+        last = std::move(loaded.picture);
+    }
+    state.SetLabel(std::string(kNames[state.range(0)]) + (recycle ? ", recycled" : ", fresh"));
+}
+BENCHMARK(loadOnly)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The yardstick of the bitmap: its rows read in large pieces and widened into a 32-bit
 // buffer that is kept from one round to the next.
