@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "viewer/FreshPicture.h"
+
 namespace velmira {
 
 namespace {
@@ -57,7 +59,7 @@ LoadedPicture decodeBitmapRows(FileBytes& file, const BitmapHeader& header, QIma
         picture = std::move(recycled);
     } else {
         recycled = QImage();
-        picture = QImage(size, QImage::Format_RGB32);
+        picture = freshPicture(size, QImage::Format_RGB32);
     }
     if (picture.isNull()) {
         return {QImage(), LoadFailure::OutOfMemory, size};

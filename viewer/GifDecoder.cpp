@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "viewer/FreshPicture.h"
+
 namespace velmira {
 
 namespace {
@@ -158,7 +160,7 @@ std::optional<LoadedPicture> decodeGif(int descriptor, QImage recycled, const Ca
         picture = std::move(recycled);
     } else {
         recycled = QImage();
-        picture = QImage(screen, format);
+        picture = freshPicture(screen, format);
     }
     if (picture.isNull()) {
         return LoadedPicture{QImage(), LoadFailure::OutOfMemory, screen};

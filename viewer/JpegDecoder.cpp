@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "viewer/ExifOrientation.h"
+#include "viewer/FreshPicture.h"
 #include "viewer/JpegScans.h"
 
 // clang-format off
@@ -359,7 +360,8 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
     jpeg_start_decompress(info);
 
     if (picture.size() != QSize(int(info->output_width), int(info->output_height))) {
-        picture = QImage(int(info->output_width), int(info->output_height), QImage::Format_RGB888);
+        picture =
+            freshPicture(QSize(int(info->output_width), int(info->output_height)), QImage::Format_RGB888);
     }
     if (picture.isNull()) {
         state->failure = LoadFailure::OutOfMemory;  // within the budget, yet not given

@@ -104,10 +104,10 @@ void PictureViewer::pictureClick() {
     load->fullName = joinPath(files_.path(), name);
     load->shownName = displayFileName(name);
     // The picture on the screen counts against the budget while it stays there.
-    startLoad(std::move(load), QImage(), allocationLimitBytes() - image_.picture().sizeInBytes());
+    startLoad(load, QImage(), allocationLimitBytes() - image_.picture().sizeInBytes());
 }
 
-void PictureViewer::startLoad(std::shared_ptr<Load> load, QImage recycled, std::int64_t budget) {
+void PictureViewer::startLoad(const std::shared_ptr<Load>& load, QImage recycled, std::int64_t budget) {
     current_ = load;
     loading_ = true;
     pool_.start([this, load, recycled = std::move(recycled), budget]() mutable {
@@ -120,12 +120,12 @@ void PictureViewer::startLoad(std::shared_ptr<Load> load, QImage recycled, std::
         }
         // The viewer waits for this thread before it goes, and a call posted to it goes with it.
         QMetaObject::invokeMethod(
-            this, [this, load, loaded = std::move(loaded)]() mutable { finishLoad(load, std::move(loaded)); },
+            this, [this, load, loaded = std::move(loaded)]() { finishLoad(load, loaded); },
             Qt::QueuedConnection);
     });
 }
 
-void PictureViewer::finishLoad(const std::shared_ptr<Load>& load, LoadedPicture loaded) {
+void PictureViewer::finishLoad(const std::shared_ptr<Load>& load, const LoadedPicture& loaded) {
     if (load != current_) {
         return;  // a newer click took its place
     }

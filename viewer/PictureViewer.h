@@ -51,8 +51,8 @@ signals:
 private:
     struct Load;
     void supersede();
-    void startLoad(std::shared_ptr<Load> load, QImage recycled, std::int64_t budget);
-    void finishLoad(const std::shared_ptr<Load>& load, LoadedPicture loaded);
+    void startLoad(const std::shared_ptr<Load>& load, QImage recycled, std::int64_t budget);
+    void finishLoad(const std::shared_ptr<Load>& load, const LoadedPicture& loaded);
     void showFailure(const QString& frameText, const QString& noticeText);
 
     FileList& files_;
