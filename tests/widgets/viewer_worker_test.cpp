@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImageReader>
@@ -229,6 +231,86 @@ TEST(ViewerWorker, TheShownPictureCountsAgainstTheBudgetAndGivesWayToOneThatFits
     EXPECT_EQ(window.message().toStdString(), "画像を表示できません: " + window.folder().file("third.bmp") +
                                                   "（画像が大きすぎます: 4200 × 4200 ピクセル）");
     EXPECT_TRUE(form.Picture4->picture().isNull());
+}
+
+// The address space this process has mapped, in bytes.
+std::int64_t mappedBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            std::int64_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
+
+// The child's side of loadUnderMemoryCap: it loads a small picture of the same kind first, so
+// that every reader's library is in, then caps its address space a few megabytes above what it
+// has mapped and loads the named file. Its exit status is what the load says.
+TEST(ViewerMemoryCapChild, LoadsTheNamedFileUnderTheCap) {
+    const QByteArray path = qgetenv("VELMIRA_CAPPED_LOAD");
+    if (path.isEmpty()) {
+        GTEST_SKIP() << "run by loadUnderMemoryCap only";
+    }
+    const QByteArray small = qgetenv("VELMIRA_CAPPED_SMALL");
+    loadPicture(QString::fromUtf8(small));
+    const rlim_t cap = rlim_t(mappedBytes() + (8 << 20));
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+    ::_exit(int(loadPicture(QString::fromUtf8(path)).failure));
+}
+
+// Loads the file in a child process of this test program whose address space may grow by only
+// a few megabytes, and gives what the load says.
+LoadFailure loadUnderMemoryCap(const std::string& path, const std::string& small) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("VELMIRA_CAPPED_LOAD", path.c_str(), 1);
+        ::setenv("VELMIRA_CAPPED_SMALL", small.c_str(), 1);
+        ::execl("/proc/self/exe", "velmira_widgets_tests", "--gtest_filter=ViewerMemoryCapChild.*", nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? LoadFailure(WEXITSTATUS(status)) : LoadFailure::None;
+}
+
+TEST(ViewerWorker, APictureTheSystemHasNoMemoryForSaysSoWhateverItsKind) {
+    TempFolder folder;
+    const QImage picture = shaded(4096, 4096);
+    const QImage small = shaded(16, 16);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray small;
+    } cases[] = {
+        {"grey.png", encode(picture.convertToFormat(QImage::Format_Grayscale8), "png"),
+         encode(small.convertToFormat(QImage::Format_Grayscale8), "png")},
+        {"grey16.png", encode(picture.convertToFormat(QImage::Format_Grayscale16), "png"),
+         encode(small.convertToFormat(QImage::Format_Grayscale16), "png")},
+        {"colour.png", encode(picture, "png"), encode(small, "png")},
+        {"colour.tif", encode(picture, "tiff"), encode(small, "tiff")},
+        {"colour.webp", encode(shaded(2048, 2048), "webp"), encode(small, "webp")},
+        {"colour.jpg", encode(picture, "jpeg"), encode(small, "jpeg")},
+        {"colour.bmp", bitmap(4096, 4096, 24), bitmap(16, 16, 24)},
+        {"colour.gif", gif(4096, 4096, {1}), gif(16, 16, {1})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file(c.name);
+        const std::string smallPath = folder.file(std::string("small-") + c.name);
+        writeFile(path, c.bytes);
+        writeFile(smallPath, c.small);
+        ASSERT_EQ(loadPicture(QString::fromStdString(path)).failure, LoadFailure::None);
+        EXPECT_EQ(loadUnderMemoryCap(path, smallPath), LoadFailure::OutOfMemory);
+    }
+    LoadedPicture outOfMemory;
+    outOfMemory.failure = LoadFailure::OutOfMemory;
+    EXPECT_EQ(failureReason(outOfMemory).toStdString(), "メモリが足りません");
 }
 
 }  // namespace
