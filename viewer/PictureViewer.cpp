@@ -130,10 +130,11 @@ void PictureViewer::finishLoad(const std::shared_ptr<Load>& load, const LoadedPi
         return;  // a newer click took its place
     }
     const QImage& shown = image_.picture();
-    if (loaded.failure == LoadFailure::TooLarge && !shown.isNull() && loaded.neededBytes > 0 &&
+    if (loaded.failure == LoadFailure::TooLarge && !shown.isNull() &&
         loaded.neededBytes <= allocationLimitBytes()) {
-        // It fits once the picture on the screen has gone: the box is cleared, and the old
-        // picture may lend its memory to the new one.
+        // It may fit once the picture on the screen has gone (a decoder that could not say
+        // what it needs is asked again too): the box is cleared, as it would be for the
+        // refusal, and the old picture may lend its memory to the new one.
         QImage previous = shown;
         image_.setPicture(QImage(), PictureBox::AutoSize::Off);
         startLoad(load, std::move(previous), allocationLimitBytes());
