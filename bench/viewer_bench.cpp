@@ -10,6 +10,7 @@
 //   viewer_bench --make-figures=DIR      writes the benchmark's pictures and hostile inputs
 //   viewer_bench --click=FILE            opens the window and clicks that one file, and says
 //                                        how long the window's timer went without a tick
+//   viewer_bench --click=FILE --then=FILE2   clicks FILE2 300 ms after FILE (same folder)
 //   viewer_bench --make-large=DIR        writes each kind at its largest allowed size, and
 //                                        the hostile files of the memory figures
 #include <benchmark/benchmark.h>
@@ -481,6 +482,39 @@ int makePictures(const QString& folder) {
 }
 
 // The window opened on the file's folder, and that file clicked once.
+// Clicks the first file and, after the given time, the second in the same folder: how long the
+// second takes to show, the first's decode cancelled under it.
+int clickThenAnother(const QString& first, const QString& second, int afterMs) {
+    const QFileInfo info(first);
+    const velmira::test::CurrentFolder here(info.absolutePath());
+    Form1 form(AudioOutput::Silent);
+    form.show();
+    form.File2->setPattern(QStringLiteral("*"));
+    form.File2->setPath(info.absolutePath());
+    QApplication::processEvents();
+    const auto select = [&form](const QString& name) {
+        for (int i = 0; i < form.File2->count(); ++i) {
+            if (form.File2->fileName(i) == name) {
+                form.File2->setSelectedIndex(i);
+            }
+        }
+    };
+    select(info.fileName());
+    form.File2_Click();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < afterMs) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    select(QFileInfo(second).fileName());
+    clock.restart();
+    clickAndWait(form);
+    std::printf("%s after %d ms of %s: showing %dx%d in %lld ms\n", qPrintable(QFileInfo(second).fileName()),
+                afterMs, qPrintable(info.fileName()), form.Picture4->picture().width(),
+                form.Picture4->picture().height(), static_cast<long long>(clock.elapsed()));
+    return 0;
+}
+
 int clickOne(const QString& file) {
     const QFileInfo info(file);
     const velmira::test::CurrentFolder here(info.absolutePath());
@@ -565,6 +599,9 @@ int main(int argc, char** argv) {
         return makeLarge(folder);
     }
     if (const QString file = optionValue(argc, argv, "--click"); !file.isEmpty()) {
+        if (const QString then = optionValue(argc, argv, "--then"); !then.isEmpty()) {
+            return clickThenAnother(file, then, 300);
+        }
         return clickOne(file);
     }
     if (const QString folder = optionValue(argc, argv, "--open"); !folder.isEmpty()) {

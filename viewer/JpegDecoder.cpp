@@ -200,6 +200,10 @@ void initSource(j_decompress_ptr) {}
 
 boolean fillInput(j_decompress_ptr info) {
     DecodeState& state = stateOf(reinterpret_cast<j_common_ptr>(info));
+    // Checked here too, for the markers before the first scan, which may be thousands.
+    if (cancelled(state.cancel)) {
+        leave(reinterpret_cast<j_common_ptr>(info), LoadFailure::Cancelled);
+    }
     ssize_t got;
     do {
         got = ::pread(state.descriptor, state.buffer.data(), state.buffer.size(), off_t(state.position));
