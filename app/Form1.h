@@ -91,6 +91,8 @@ public:
     void File2_Click();
     void HScroll1_Change();
     void VScroll1_Change();
+    // The picture click loads on a worker thread; this says when its picture is in place.
+    PictureViewer& viewer() { return *viewer_; }
 
     RandomSource& random() { return *random_; }
     // Tests feed their own random values.

@@ -213,4 +213,12 @@ inline QString loading() {
     return QStringLiteral("読み込み中…");
 }
 
+// Pictures: the system's memory, and files far larger than their picture.
+inline QString outOfMemory() {
+    return QStringLiteral("メモリが足りません");
+}
+inline QString pictureFileTooLarge() {
+    return QStringLiteral("ファイルが画像の大きさに比べて大きすぎるため、読み込みませんでした");
+}
+
 }  // namespace velmira::messages

@@ -8,7 +8,11 @@
 //   viewer_bench --open=DIR --count=N    opens the window and clicks the first N of them
 // (N = 0 gives the idle window)
 //   viewer_bench --make-figures=DIR      writes the benchmark's pictures and hostile inputs
-//   viewer_bench --click=FILE            opens the window and clicks that one file
+//   viewer_bench --click=FILE            opens the window and clicks that one file, and says
+//                                        how long the window's timer went without a tick
+//   viewer_bench --click=FILE --then=FILE2   clicks FILE2 300 ms after FILE (same folder)
+//   viewer_bench --make-large=DIR        writes each kind at its largest allowed size, and
+//                                        the hostile files of the memory figures
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -18,13 +22,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +45,7 @@
 #include "tests/support/Files.h"
 #include "tests/widgets/viewer_fixtures.h"
 #include "tests/widgets/viewer_jpeg_fixtures.h"
+#include "viewer/PictureLoader.h"
 #include "viewer/PictureViewer.h"
 
 extern char** environ;
@@ -45,6 +53,14 @@ extern char** environ;
 namespace {
 
 using namespace velmira;
+
+// The click returns at once; the picture arrives from the viewer's worker thread.
+void clickAndWait(Form1& form) {
+    form.File2_Click();
+    while (form.viewer().loading()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
 
 // Smooth shading with grain, so that the file holds about as much detail as a photograph
 // (about 10 MB at quality 90).
@@ -177,7 +193,7 @@ struct ShownWindow {
                 form.File2->setSelectedIndex(i);
             }
         }
-        form.File2_Click();
+        clickAndWait(form);
         form.Picture3->repaint();
     }
 };
@@ -240,6 +256,29 @@ void djpeg(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 BENCHMARK(djpeg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The decode alone, as the viewer's worker runs it, into fresh memory each time (the picture
+// on the screen is not given up for a new one) or into the last picture's: its CPU time is
+// the yardstick's, djpeg's, as /usr/bin/time gives it.
+void loadOnly(benchmark::State& state) {
+    const QString file = fixtures().folder.filePath(QString::fromLatin1(kNames[state.range(0)]));
+    const bool recycle = state.range(1) != 0;
+    QImage last;
+    for (auto _ : state) {
+        LoadedPicture loaded = loadPicture(file, recycle ? std::move(last) : QImage());
+        if (loaded.failure != LoadFailure::None) {
+            state.SkipWithError("the picture did not load");
+            break;
+        }
+        last = std::move(loaded.picture);
+    }
+    state.SetLabel(std::string(kNames[state.range(0)]) + (recycle ? ", recycled" : ", fresh"));
+}
+BENCHMARK(loadOnly)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The yardstick of the bitmap: its rows read in large pieces and widened into a 32-bit
 // buffer that is kept from one round to the next.
@@ -342,6 +381,84 @@ void hostileClick(benchmark::State& state) {
 }
 BENCHMARK(hostileClick)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Bands of a few shades: large, yet quick to write and small on disk where the format packs.
+QImage bands(int width, int height, QImage::Format format) {
+    QImage picture(width, height, format);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    for (int i = 0; i < 8; ++i) {
+        painter.fillRect(0, height * i / 8, width, height / 8, QColor::fromHsv(i * 45, 200, 60 + i * 24));
+    }
+    return picture;
+}
+
+bool writeWith(const QImage& picture, const QString& path, const char* format, int compression = -1) {
+    QImageWriter writer(path, format);
+    if (compression >= 0) {
+        writer.setCompression(compression);
+    }
+    return writer.write(picture);
+}
+
+// A small JPEG behind segments of APP1 that say nothing, each as long as a segment can be.
+bool writeSegmentFlood(const QString& path, int segments) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray jpeg = velmira::test::encode(photographLike(64, 48, 3), "jpeg");
+    QByteArray segment("\xFF\xE1\xFF\xFF", 4);
+    segment.append(QByteArray(0xFFFF - 2, '\0'));
+    file.write(jpeg.left(2));
+    for (int i = 0; i < segments; ++i) {
+        file.write(segment);
+    }
+    return file.write(jpeg.mid(2)) > 0;
+}
+
+// A WebP of 320 x 240 followed by one chunk of unknown kind whose bytes are a hole.
+bool writeSparseWebp(const QString& path, std::int64_t hole) {
+    QByteArray bytes = velmira::test::encode(photographLike(320, 240, 4), "webp");
+    const std::int64_t total = bytes.size() + 8 + hole;
+    const auto little = [](QByteArray& into, qsizetype at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            into[at + i] = char((value >> (8 * i)) & 0xFF);
+        }
+    };
+    little(bytes, 4, std::uint32_t(std::min<std::int64_t>(total - 8, 0xFFFFFFFF)));
+    bytes += QByteArray("ZZZZ\0\0\0\0", 8);
+    little(bytes, bytes.size() - 4, std::uint32_t(std::min<std::int64_t>(hole, 0xFFFFFFFF)));
+    return velmira::test::writeFile(path.toStdString(), bytes) &&
+           ::truncate(path.toLocal8Bit().constData(), off_t(total)) == 0;
+}
+
+int makeLarge(const QString& folder) {
+    QDir().mkpath(folder);
+    const QDir into(folder);
+    const auto at = [&into](const char* name) { return into.filePath(QString::fromLatin1(name)); };
+    constexpr int kSide = 16384;
+    bool made = true;
+    {
+        const QImage picture = bands(kSide, kSide, QImage::Format_RGB32);
+        made = made && writeWith(picture, at("rgb-16384.png"), "png", 100);
+        made = made && writeWith(picture, at("tiff-16384.jpg"), "tiff", 1);
+        made = made && picture.save(at("bmp-16384.bmp"), "bmp");
+        made = made && writeGif(picture, at("gif-16384.gif"));
+        made = made && velmira::test::writeFile(
+                           at("turned-16384.jpg").toStdString(),
+                           velmira::test::withExifOrientation(velmira::test::encode(picture, "jpeg"), 6));
+    }
+    made = made && writeWith(bands(16000, 16000, QImage::Format_RGB32), at("webp-16000.webp"), "webp", 0);
+    made =
+        made && writeWith(bands(kSide, kSide, QImage::Format_Grayscale8), at("grey-16384.png"), "png", 100);
+    made = made && writeWith(bands(kSide, kSide, QImage::Format_Grayscale8), at("grey-16384.pgm"), "pgm");
+    made = made &&
+           writeWith(bands(kSide, kSide, QImage::Format_Grayscale16), at("grey16-16384.png"), "png", 100);
+    made = made && writeSegmentFlood(at("segments-24000.jpg"), 24000);
+    made = made && writeSparseWebp(at("holiday.jpg"), std::int64_t(16) << 30);
+    return made ? 0 : 1;
+}
+
 QString optionValue(int argc, char** argv, const char* name) {
     const std::size_t length = std::strlen(name);
     for (int i = 1; i < argc; ++i) {
@@ -365,6 +482,39 @@ int makePictures(const QString& folder) {
 }
 
 // The window opened on the file's folder, and that file clicked once.
+// Clicks the first file and, after the given time, the second in the same folder: how long the
+// second takes to show, the first's decode cancelled under it.
+int clickThenAnother(const QString& first, const QString& second, int afterMs) {
+    const QFileInfo info(first);
+    const velmira::test::CurrentFolder here(info.absolutePath());
+    Form1 form(AudioOutput::Silent);
+    form.show();
+    form.File2->setPattern(QStringLiteral("*"));
+    form.File2->setPath(info.absolutePath());
+    QApplication::processEvents();
+    const auto select = [&form](const QString& name) {
+        for (int i = 0; i < form.File2->count(); ++i) {
+            if (form.File2->fileName(i) == name) {
+                form.File2->setSelectedIndex(i);
+            }
+        }
+    };
+    select(info.fileName());
+    form.File2_Click();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < afterMs) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    select(QFileInfo(second).fileName());
+    clock.restart();
+    clickAndWait(form);
+    std::printf("%s after %d ms of %s: showing %dx%d in %lld ms\n", qPrintable(QFileInfo(second).fileName()),
+                afterMs, qPrintable(info.fileName()), form.Picture4->picture().width(),
+                form.Picture4->picture().height(), static_cast<long long>(clock.elapsed()));
+    return 0;
+}
+
 int clickOne(const QString& file) {
     const QFileInfo info(file);
     const velmira::test::CurrentFolder here(info.absolutePath());
@@ -381,13 +531,32 @@ int clickOne(const QString& file) {
             form.File2->setSelectedIndex(i);
         }
     }
-    form.File2_Click();
+    // The window's own timer, as the title animation's: the longest gap between its ticks is
+    // how long the window could not answer.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticks.start();
+    clickAndWait(form);
+    const qint64 loaded = clock.elapsed();
+    ticks.stop();
+    longestGap = std::max(longestGap, loaded - lastTick);
     form.Picture3->repaint();
     QApplication::processEvents();
     const auto* message = form.Picture3->findChild<QLabel*>(QStringLiteral("viewerMessage"));
-    std::printf("%s: showing %dx%d %s\n", qPrintable(info.fileName()), form.Picture4->picture().width(),
+    std::printf("%s: showing %dx%d %s; loaded in %lld ms, longest window stall %lld ms\n",
+                qPrintable(info.fileName()), form.Picture4->picture().width(),
                 form.Picture4->picture().height(),
-                message && !message->isHidden() ? qPrintable(message->text()) : "");
+                message && !message->isHidden() ? qPrintable(message->text()) : "",
+                static_cast<long long>(loaded), static_cast<long long>(longestGap));
     return 0;
 }
 
@@ -402,7 +571,7 @@ int openAndClick(const QString& folder, int count) {
     QApplication::processEvents();
     for (int i = 0; i < count && i < form.File2->count(); ++i) {
         form.File2->setSelectedIndex(i);
-        form.File2_Click();
+        clickAndWait(form);
         form.Picture3->repaint();
         QApplication::processEvents();
     }
@@ -426,7 +595,13 @@ int main(int argc, char** argv) {
         QDir().mkpath(folder);
         return makeFigures(folder) ? 0 : 1;
     }
+    if (const QString folder = optionValue(argc, argv, "--make-large"); !folder.isEmpty()) {
+        return makeLarge(folder);
+    }
     if (const QString file = optionValue(argc, argv, "--click"); !file.isEmpty()) {
+        if (const QString then = optionValue(argc, argv, "--then"); !then.isEmpty()) {
+            return clickThenAnother(file, then, 300);
+        }
         return clickOne(file);
     }
     if (const QString folder = optionValue(argc, argv, "--open"); !folder.isEmpty()) {

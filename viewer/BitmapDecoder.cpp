@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "viewer/FreshPicture.h"
+
 namespace velmira {
 
 namespace {
@@ -49,17 +51,18 @@ bool plainRowsBitmap(const BitmapHeader& header) {
            (header.bitsPerPixel == 24 || header.bitsPerPixel == 32) && header.size.isValid();
 }
 
-LoadedPicture decodeBitmapRows(FileBytes& file, const BitmapHeader& header, QImage recycled) {
+LoadedPicture decodeBitmapRows(FileBytes& file, const BitmapHeader& header, QImage recycled,
+                               const CancelFlag* cancel) {
     const QSize size = header.size;
     QImage picture;
     if (recycled.size() == size && recycled.format() == QImage::Format_RGB32 && recycled.isDetached()) {
         picture = std::move(recycled);
     } else {
         recycled = QImage();
-        picture = QImage(size, QImage::Format_RGB32);
+        picture = freshPicture(size, QImage::Format_RGB32);
     }
     if (picture.isNull()) {
-        return {QImage(), LoadFailure::TooLarge, size};
+        return {QImage(), LoadFailure::OutOfMemory, size};
     }
     const int width = size.width();
     const int height = size.height();
@@ -70,6 +73,9 @@ LoadedPicture decodeBitmapRows(FileBytes& file, const BitmapHeader& header, QIma
     std::vector<uchar> buffer(std::size_t(stride * std::min(rowsPerRead, height)));
     const auto convert = bytesPerPixel == 3 ? rowFrom24 : rowFrom32;
     for (int first = 0; first < height; first += rowsPerRead) {
+        if (cancelled(cancel)) {
+            return {QImage(), LoadFailure::Cancelled, size};
+        }
         const int count = std::min(rowsPerRead, height - first);
         // checkBitmap made sure the rows are all there; the last needs no padding.
         const std::int64_t bytes = stride * (count - 1) + (first + count == height ? lastRowBytes : stride);

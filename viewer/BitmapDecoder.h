@@ -15,7 +15,9 @@ bool plainRowsBitmap(const BitmapHeader& header);
 
 // Reads such a bitmap, already checked whole by checkBitmap, into a Format_RGB32 picture:
 // the recycled one when it has the size and format and nobody else holds it (a folder of one
-// scanner's pictures then never asks the system for fresh memory), else a new one.
-LoadedPicture decodeBitmapRows(FileBytes& file, const BitmapHeader& header, QImage recycled);
+// scanner's pictures then never asks the system for fresh memory), else a new one. A raised
+// cancel flag stops it at the next read.
+LoadedPicture decodeBitmapRows(FileBytes& file, const BitmapHeader& header, QImage recycled,
+                               const CancelFlag* cancel = nullptr);
 
 }  // namespace velmira

@@ -235,4 +235,25 @@ QSize pngFamilySize(FileBytes& file) {
     return QSize(int(width), int(height));
 }
 
+QSize webpSize(FileBytes& file) {
+    unsigned char header[30];
+    if (!file.read(0, sizeof header, header) || !std::equal(header, header + 4, "RIFF") ||
+        !std::equal(header + 8, header + 12, "WEBP")) {
+        return {};
+    }
+    const unsigned char* chunk = header + 12;
+    const unsigned char* data = header + 20;
+    if (std::equal(chunk, chunk + 4, "VP8X")) {
+        return QSize(int(little(data + 4, 3)) + 1, int(little(data + 7, 3)) + 1);
+    }
+    if (std::equal(chunk, chunk + 4, "VP8L") && data[0] == 0x2F) {
+        const std::uint32_t bits = little(data + 1, 4);
+        return QSize(int(bits & 0x3FFF) + 1, int((bits >> 14) & 0x3FFF) + 1);
+    }
+    if (std::equal(chunk, chunk + 4, "VP8 ") && data[3] == 0x9D && data[4] == 0x01 && data[5] == 0x2A) {
+        return QSize(int(little(data + 6, 2) & 0x3FFF), int(little(data + 8, 2) & 0x3FFF));
+    }
+    return {};
+}
+
 }  // namespace velmira

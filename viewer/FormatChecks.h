@@ -36,4 +36,8 @@ LoadFailure checkGif(FileBytes& file, QSize& screen);
 // header is cut short. Qt's readers report a side past their own limits as damage.
 QSize pngFamilySize(FileBytes& file);
 
+// The canvas size a WebP's first chunk gives (VP8X, VP8L or VP8), or an invalid size when the
+// file is no WebP or its first chunk is cut short.
+QSize webpSize(FileBytes& file);
+
 }  // namespace velmira

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "viewer/FreshPicture.h"
+
 namespace velmira {
 
 namespace {
@@ -90,7 +92,7 @@ std::vector<int> rowOrder(int height, bool interlaced) {
 
 }  // namespace
 
-std::optional<LoadedPicture> decodeGif(int descriptor, QImage recycled) {
+std::optional<LoadedPicture> decodeGif(int descriptor, QImage recycled, const CancelFlag* cancel) {
     if (::lseek(descriptor, 0, SEEK_SET) != 0) {
         return LoadedPicture{QImage(), LoadFailure::ReadError, {}};
     }
@@ -158,13 +160,17 @@ std::optional<LoadedPicture> decodeGif(int descriptor, QImage recycled) {
         picture = std::move(recycled);
     } else {
         recycled = QImage();
-        picture = QImage(screen, format);
+        picture = freshPicture(screen, format);
     }
     if (picture.isNull()) {
-        return LoadedPicture{QImage(), LoadFailure::TooLarge, screen};
+        return LoadedPicture{QImage(), LoadFailure::OutOfMemory, screen};
     }
     std::vector<GifPixelType> line(std::size_t(screen.width()));
+    int rowsDone = 0;
     for (const int y : rowOrder(screen.height(), frame.Interlace)) {
+        if (++rowsDone % 64 == 0 && cancelled(cancel)) {
+            return LoadedPicture{QImage(), LoadFailure::Cancelled, screen};
+        }
         if (DGifGetLine(gif, line.data(), screen.width()) != GIF_OK) {
             const LoadFailure failure = input.readFailed ? LoadFailure::ReadError
                                         : input.ended    ? LoadFailure::Truncated

@@ -14,7 +14,7 @@ namespace velmira {
 // a colour table of its own or the file's. For any other the result is empty and the general
 // decoder, which composes the screen, is left to show it. A file that ends inside the first
 // picture's data is Truncated. The screen's size must already have been checked against the
-// memory budget.
-std::optional<LoadedPicture> decodeGif(int descriptor, QImage recycled);
+// memory budget. A raised cancel flag stops it within a few rows.
+std::optional<LoadedPicture> decodeGif(int descriptor, QImage recycled, const CancelFlag* cancel = nullptr);
 
 }  // namespace velmira

@@ -8,10 +8,10 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "viewer/ExifOrientation.h"
+#include "viewer/FreshPicture.h"
 #include "viewer/JpegScans.h"
 
 // clang-format off
@@ -39,7 +39,7 @@ struct DecodeState {
     jpeg_progress_mgr progress{};
     std::jmp_buf escape{};
     int descriptor = -1;
-    std::int64_t position = 0;  // where the next read starts; bands read the file side by side
+    std::int64_t position = 0;  // where the next read starts
     std::vector<JOCTET> buffer;
     bool endOfFile = false;
     bool readError = false;
@@ -51,7 +51,11 @@ struct DecodeState {
     std::vector<JSAMPROW> cmykRows;
     int lastScan = 0;
     std::int64_t scanBlocks = 0;
-    JpegBands bands = JpegBands::Automatic;
+    const CancelFlag* cancel = nullptr;
+    // One APP1 segment at a time, read into the same buffer: the first whose orientation is
+    // not the plain one decides.
+    std::vector<unsigned char> segment;
+    int orientation = 1;
     JpegResult result;
 };
 
@@ -87,6 +91,8 @@ void onError(j_common_ptr info) {
             leave(info, LoadFailure::TooLarge);
         }
         case JERR_OUT_OF_MEMORY:
+            // What the budget counts was checked before; the system gave no more.
+            leave(info, LoadFailure::OutOfMemory);
         case JERR_NO_BACKING_STORE:
         case JERR_TFILE_CREATE:
             leave(info, LoadFailure::TooLarge);
@@ -117,6 +123,9 @@ void onMessage(j_common_ptr info, int level) {
 void onProgress(j_common_ptr info) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     DecodeState& state = stateOf(info);
+    if (cancelled(state.cancel)) {
+        leave(info, LoadFailure::Cancelled);
+    }
     if (decompress->input_scan_number == state.lastScan) {
         return;
     }
@@ -191,6 +200,10 @@ void initSource(j_decompress_ptr) {}
 
 boolean fillInput(j_decompress_ptr info) {
     DecodeState& state = stateOf(reinterpret_cast<j_common_ptr>(info));
+    // Checked here too, for the markers before the first scan, which may be thousands.
+    if (cancelled(state.cancel)) {
+        leave(reinterpret_cast<j_common_ptr>(info), LoadFailure::Cancelled);
+    }
     ssize_t got;
     do {
         got = ::pread(state.descriptor, state.buffer.data(), state.buffer.size(), off_t(state.position));
@@ -232,16 +245,32 @@ void skipInput(j_decompress_ptr info, long count) {
 
 void termSource(j_decompress_ptr) {}
 
-int orientationOf(j_decompress_ptr info) {
-    for (jpeg_saved_marker_ptr marker = info->marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1) {
-            const int orientation = exifOrientation(marker->data, marker->data_length);
-            if (orientation != 1) {
-                return orientation;
-            }
-        }
+int nextByte(j_decompress_ptr info) {
+    if (info->src->bytes_in_buffer == 0) {
+        fillInput(info);
     }
-    return 1;
+    --info->src->bytes_in_buffer;
+    return GETJOCTET(*info->src->next_input_byte++);
+}
+
+// Reads an APP1 segment for its orientation without keeping it: a file may hold thousands.
+boolean readApp1(j_decompress_ptr info) {
+    DecodeState& state = stateOf(reinterpret_cast<j_common_ptr>(info));
+    const int high = nextByte(info);
+    const long length = long((high << 8) | nextByte(info)) - 2;
+    if (length <= 0 || state.endOfFile) {
+        return TRUE;
+    }
+    if (state.orientation != 1) {
+        skipInput(info, length);
+        return TRUE;
+    }
+    state.segment.resize(std::size_t(length));
+    for (long i = 0; i < length && !state.endOfFile; ++i) {
+        state.segment[std::size_t(i)] = JOCTET(nextByte(info));
+    }
+    state.orientation = exifOrientation(state.segment.data(), state.segment.size());
+    return TRUE;
 }
 
 void prepare(DecodeState& state, jpeg_decompress_struct& info, int descriptor) {
@@ -259,127 +288,8 @@ void prepare(DecodeState& state, jpeg_decompress_struct& info, int descriptor) {
     state.progress.progress_monitor = onProgress;
 }
 
-// A band of rows decoded by a decompressor of its own: it reads the file from its start, runs
-// the entropy decoding of the rows above the band without turning them into pixels, and then
-// decodes the band's rows. The band that ends the picture also checks its end marker.
-struct Band {
-    DecodeState state;
-    JDIMENSION first = 0;
-    JDIMENSION last = 0;
-    LoadFailure failure = LoadFailure::None;
-    bool corrupt = false;
-};
-
-void decodeBand(Band* band, jpeg_decompress_struct* info, JSAMPROW* rows) {
-    DecodeState* state = &band->state;
-    if (setjmp(state->escape)) {
-        return;
-    }
-    jpeg_create_decompress(info);
-    info->src = &state->source;
-    info->progress = &state->progress;
-    jpeg_read_header(info, TRUE);
-    info->out_color_space = JCS_EXT_RGB;
-    jpeg_start_decompress(info);
-    JDIMENSION skipped = 0;
-    while (skipped < band->first && !state->endOfFile) {
-        const JDIMENSION step = jpeg_skip_scanlines(info, band->first - skipped);
-        if (step == 0) {
-            break;
-        }
-        skipped += step;
-    }
-    while (info->output_scanline < band->last && !state->endOfFile) {
-        jpeg_read_scanlines(info, rows + info->output_scanline, band->last - info->output_scanline);
-    }
-    if (!state->endOfFile && band->last == info->output_height) {
-        jpeg_finish_decompress(info);
-    }
-}
-
-void runBand(Band* band, int descriptor, JSAMPROW* rows) {
-    jpeg_decompress_struct info{};
-    prepare(band->state, info, descriptor);
-    decodeBand(band, &info, rows);
-    jpeg_destroy_decompress(&info);
-    DecodeState& state = band->state;
-    band->failure = state.failure != LoadFailure::None ? state.failure
-                    : state.readError                  ? LoadFailure::ReadError
-                    : state.endOfFile                  ? LoadFailure::Truncated
-                                                       : LoadFailure::None;
-    band->corrupt = state.corruptData;
-}
-
-// The number of bands a picture is decoded in: one scan, large enough that the threads pay.
-int bandCount(j_decompress_ptr info, JpegBands bands) {
-    constexpr int kMostBands = 4;
-    if (bands == JpegBands::One || jpeg_has_multiple_scans(info) || info->output_height < 1024 ||
-        std::int64_t(info->output_width) * info->output_height < std::int64_t(4) * 1024 * 1024) {
-        return 1;
-    }
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMostBands)));
-}
-
-// Reads the first rows with the main decompressor; false when the decoder gave up, its
-// reason then in the state.
-bool readFirstRows(DecodeState* state, j_decompress_ptr info, JSAMPROW* rows, JDIMENSION last) {
-    if (setjmp(state->escape)) {
-        return false;
-    }
-    while (info->output_scanline < last && !state->endOfFile) {
-        jpeg_read_scanlines(info, rows + info->output_scanline, last - info->output_scanline);
-    }
-    return true;
-}
-
-// Decodes the picture in bands side by side, the first on this thread. Whatever went wrong in
-// the band nearest the top is the picture's reason; corrupt data anywhere makes it damaged.
-void decodeInBands(DecodeState* state, j_decompress_ptr info, QImage& picture, int bands) {
-    std::vector<JSAMPROW>& rows = state->rows;
-    rows.resize(info->output_height);
-    for (JDIMENSION y = 0; y < info->output_height; ++y) {
-        rows[y] = picture.scanLine(int(y));
-    }
-    // Bands start on rows of blocks, where skipping to them costs the least.
-    const JDIMENSION blockRows = JDIMENSION(info->max_v_samp_factor * DCTSIZE);
-    const JDIMENSION height = info->output_height;
-    const JDIMENSION bandHeight =
-        ((height + JDIMENSION(bands) - 1) / JDIMENSION(bands) + blockRows - 1) / blockRows * blockRows;
-    std::vector<Band> others(std::size_t(bands - 1));
-    std::vector<std::thread> threads;
-    for (int i = 1; i < bands; ++i) {
-        Band& band = others[std::size_t(i - 1)];
-        band.first = std::min(height, bandHeight * JDIMENSION(i));
-        band.last = std::min(height, bandHeight * JDIMENSION(i + 1));
-        if (band.first < band.last) {
-            threads.emplace_back(runBand, &band, state->descriptor, rows.data());
-        }
-    }
-    const bool read = readFirstRows(state, info, rows.data(), std::min(height, bandHeight));
-    const int orientation = read ? orientationOf(info) : 1;
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    if (state->failure != LoadFailure::None) {
-        return;
-    }
-    if (state->endOfFile) {
-        state->failure = state->readError ? LoadFailure::ReadError : LoadFailure::Truncated;
-        return;
-    }
-    bool corrupt = state->corruptData;
-    for (const Band& band : others) {
-        if (band.first < band.last && band.failure != LoadFailure::None) {
-            state->failure = band.failure;
-            return;
-        }
-        corrupt = corrupt || band.corrupt;
-    }
-    if (corrupt) {
-        state->failure = LoadFailure::Damaged;
-        return;
-    }
-    picture = applyExifOrientation(std::move(picture), orientation);
+bool transposes(int orientation) {
+    return orientation >= 5 && orientation <= 8;
 }
 
 // Runs the decode; every libjpeg error comes back here through the jump, which runs no
@@ -391,12 +301,18 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
     jpeg_create_decompress(info);
     info->src = &state->source;
     info->progress = &state->progress;
-    jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_set_marker_processor(info, JPEG_APP0 + 1, readApp1);
 
     jpeg_read_header(info, TRUE);
     state->result.size = QSize(int(info->image_width), int(info->image_height));
-    const std::int64_t pictureBytes = std::int64_t(info->image_width) * info->image_height * 4;
+    // The picture is counted at four bytes a pixel, though it is held in three; a turn by a
+    // quarter needs a second picture beside it while it runs.
+    std::int64_t pictureBytes = std::int64_t(info->image_width) * info->image_height * 4;
+    if (transposes(state->orientation)) {
+        pictureBytes = std::int64_t(info->image_width) * info->image_height * 3 * 2;
+    }
     if (pictureBytes > maximumBytes) {
+        state->result.neededBytes = pictureBytes;
         state->failure = LoadFailure::TooLarge;
         return;
     }
@@ -429,6 +345,7 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
                 std::int64_t(component.width_in_blocks) * component.height_in_blocks * DCTSIZE2 * 2;
         }
         if (pictureBytes + coefficientBytes > maximumBytes) {
+            state->result.neededBytes = pictureBytes + coefficientBytes;
             state->failure = LoadFailure::TooLarge;
             return;
         }
@@ -447,14 +364,11 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
     jpeg_start_decompress(info);
 
     if (picture.size() != QSize(int(info->output_width), int(info->output_height))) {
-        picture = QImage(int(info->output_width), int(info->output_height), QImage::Format_RGB888);
+        picture =
+            freshPicture(QSize(int(info->output_width), int(info->output_height)), QImage::Format_RGB888);
     }
     if (picture.isNull()) {
-        state->failure = LoadFailure::TooLarge;
-        return;
-    }
-    if (const int bands = inks ? 1 : bandCount(info, state->bands); bands > 1) {
-        decodeInBands(state, info, picture, bands);
+        state->failure = LoadFailure::OutOfMemory;  // within the budget, yet not given
         return;
     }
     if (inks) {
@@ -474,8 +388,6 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
         state->failure = state->readError ? LoadFailure::ReadError : LoadFailure::Truncated;
         return;
     }
-    // The saved markers go with the decoder's image memory at the finish.
-    const int orientation = orientationOf(info);
     jpeg_finish_decompress(info);
     if (state->readError) {
         state->failure = LoadFailure::ReadError;
@@ -484,7 +396,10 @@ void decode(DecodeState* state, jpeg_decompress_struct* info, std::int64_t maxim
     } else if (state->corruptData) {
         state->failure = LoadFailure::Damaged;
     } else {
-        picture = applyExifOrientation(std::move(picture), orientation);
+        picture = applyExifOrientation(std::move(picture), state->orientation);
+        if (picture.isNull()) {
+            state->failure = LoadFailure::OutOfMemory;
+        }
     }
 }
 
@@ -495,10 +410,10 @@ bool looksLikeJpeg(const unsigned char* bytes, std::size_t size) {
     return size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
 
-JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled, JpegBands bands) {
+JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled, const CancelFlag* cancel) {
     DecodeState state;
     state.recycled = std::move(recycled);
-    state.bands = bands;
+    state.cancel = cancel;
     jpeg_decompress_struct info{};
     prepare(state, info, descriptor);
 

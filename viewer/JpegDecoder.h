@@ -16,12 +16,12 @@ namespace velmira {
 // Writing into memory fresh from the system costs about a third of a decode, so a recycled
 // picture of the same size and held by nobody else is decoded into; any other is released
 // before anything is allocated.
-// A large picture of one scan is decoded in bands on several threads, each band with a
-// decoder of its own, before the call returns; One keeps it to this thread.
-enum class JpegBands { Automatic, One };
+// A picture that turns by a quarter counts the turned copy too. The APP1 segments are read
+// one at a time for the orientation and none is kept. The decode gives up, Cancelled, soon
+// after the flag is raised.
 using JpegResult = LoadedPicture;
 JpegResult decodeJpeg(int descriptor, std::int64_t maximumBytes, QImage recycled = {},
-                      JpegBands bands = JpegBands::Automatic);
+                      const CancelFlag* cancel = nullptr);
 
 // True when the bytes open a JPEG stream (its start of image).
 bool looksLikeJpeg(const unsigned char* bytes, std::size_t size);

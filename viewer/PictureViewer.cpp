@@ -15,6 +15,13 @@
 
 namespace velmira {
 
+// One click's load: what it opens, the name the notice gives, and the flag that stops it.
+struct PictureViewer::Load {
+    QString fullName;
+    QString shownName;
+    CancelFlag cancel{false};
+};
+
 PictureViewer::PictureViewer(FileList& files, PictureBox& frame, PictureBox& image, ScrollBar& horizontal,
                              ScrollBar& vertical)
     : files_(files),
@@ -30,6 +37,8 @@ PictureViewer::PictureViewer(FileList& files, PictureBox& frame, PictureBox& ima
     // A list filled again shows another folder or pattern, to which the notice is stale.
     QObject::connect(files.model(), &QAbstractItemModel::modelReset, notice_, &ListNotice::clearText);
     message_->setObjectName(QStringLiteral("viewerMessage"));
+    // A file's name is shown as it stands, never read as markup.
+    message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setMargin(6);
     message_->setAutoFillBackground(true);
@@ -38,6 +47,13 @@ PictureViewer::PictureViewer(FileList& files, PictureBox& frame, PictureBox& ima
     colors.setColor(QPalette::WindowText, Qt::white);
     message_->setPalette(colors);
     message_->hide();
+    pool_.setMaxThreadCount(1);
+}
+
+PictureViewer::~PictureViewer() {
+    supersede();
+    pool_.clear();
+    pool_.waitForDone();
 }
 
 QString PictureViewer::message() const {
@@ -67,27 +83,75 @@ void PictureViewer::showFailure(const QString& frameText, const QString& noticeT
     QAccessible::updateAccessibility(&alert);
 }
 
+void PictureViewer::supersede() {
+    if (current_) {
+        current_->cancel = true;
+        current_.reset();
+    }
+    loading_ = false;
+}
+
 void PictureViewer::pictureClick() {
-    // The old picture leaves the box first, so that two large ones are never held at once;
-    // the loader may decode into its memory.
-    QImage previous = image_.picture();
-    image_.setPicture(QImage(), PictureBox::AutoSize::Off);
+    supersede();
     const QString name = files_.selectedFileName();
     if (name.isEmpty()) {
-        previous = QImage();
+        image_.setPicture(QImage(), PictureBox::AutoSize::Off);
         showFailure(messages::noPictureSelected(), messages::noPictureSelected());
+        emit loadFinished();
         return;
     }
-    const QString fullName = joinPath(files_.path(), name);
-    LoadedPicture loaded = loadPicture(fullName, std::move(previous));
+    auto load = std::make_shared<Load>();
+    load->fullName = joinPath(files_.path(), name);
+    load->shownName = displayFileName(name);
+    // The picture on the screen counts against the budget while it stays there.
+    startLoad(load, QImage(), allocationLimitBytes() - image_.picture().sizeInBytes());
+}
+
+void PictureViewer::startLoad(const std::shared_ptr<Load>& load, QImage recycled, std::int64_t budget) {
+    current_ = load;
+    loading_ = true;
+    pool_.start([this, load, recycled = std::move(recycled), budget]() mutable {
+        // A load overtaken before it began does not open its file; either way it reports back
+        // and is dropped there.
+        LoadedPicture loaded;
+        loaded.failure = LoadFailure::Cancelled;
+        if (!load->cancel) {
+            loaded = loadPicture(load->fullName, std::move(recycled), {budget, &load->cancel});
+        }
+        // The viewer waits for this thread before it goes, and a call posted to it goes with it.
+        QMetaObject::invokeMethod(
+            this, [this, load, loaded = std::move(loaded)]() { finishLoad(load, loaded); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PictureViewer::finishLoad(const std::shared_ptr<Load>& load, const LoadedPicture& loaded) {
+    if (load != current_) {
+        return;  // a newer click took its place
+    }
+    const QImage& shown = image_.picture();
+    if (loaded.failure == LoadFailure::TooLarge && !shown.isNull() &&
+        loaded.neededBytes <= allocationLimitBytes()) {
+        // It may fit once the picture on the screen has gone (a decoder that could not say
+        // what it needs is asked again too): the box is cleared, as it would be for the
+        // refusal, and the old picture may lend its memory to the new one.
+        QImage previous = shown;
+        image_.setPicture(QImage(), PictureBox::AutoSize::Off);
+        startLoad(load, std::move(previous), allocationLimitBytes());
+        return;
+    }
+    current_.reset();
+    loading_ = false;
     if (loaded.failure != LoadFailure::None) {
-        showFailure(failureMessage(fullName, loaded),
-                    messages::pictureNotShown(displayFileName(name), failureReason(loaded)));
-        return;
+        image_.setPicture(QImage(), PictureBox::AutoSize::Off);
+        showFailure(failureMessage(load->fullName, loaded),
+                    messages::pictureNotShown(load->shownName, failureReason(loaded)));
+    } else {
+        message_->hide();
+        notice_->clearText();
+        image_.setPicture(loaded.picture, PictureBox::AutoSize::On);
     }
-    message_->hide();
-    notice_->clearText();
-    image_.setPicture(loaded.picture, PictureBox::AutoSize::On);
+    emit loadFinished();
 }
 
 void PictureViewer::horizontalChange() {
@@ -161,6 +225,14 @@ QString failureReason(const LoadedPicture& loaded) {
             break;
         case LoadFailure::TooComplex:
             reason = messages::pictureTooComplex();
+            break;
+        case LoadFailure::FileTooLarge:
+            reason = messages::pictureFileTooLarge();
+            break;
+        case LoadFailure::OutOfMemory:
+            reason = messages::outOfMemory();
+            break;
+        case LoadFailure::Cancelled:
             break;
     }
     return reason;

@@ -48,6 +48,8 @@ void check(const velmira::LoadedPicture& loaded) {
         case LoadFailure::Truncated:
         case LoadFailure::TooLarge:
         case LoadFailure::TooComplex:
+        case LoadFailure::FileTooLarge:
+        case LoadFailure::OutOfMemory:
             break;
         default:
             fail("a reason a regular file that reads cannot give", loaded);
@@ -55,7 +57,7 @@ void check(const velmira::LoadedPicture& loaded) {
     if (shown) {
         const QImage::Format format = loaded.picture.format();
         if (format != QImage::Format_RGB888 && format != QImage::Format_RGB32 &&
-            format != QImage::Format_ARGB32_Premultiplied) {
+            format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_Grayscale8) {
             fail("a picture in a format the picture box does not show", loaded);
         }
         if (std::int64_t(loaded.picture.width()) * loaded.picture.height() * 4 >

@@ -197,6 +197,11 @@ TEST(ViewerLoading, PicturesBeyondTheAllocationLimitAreRefusedWithTheirSize) {
         {"hugeprogressive.jpg",
          withJpegSize(encode(twoColourPicture(16, 16, kRed, kBlue), "jpeg", true), 65000, 65000), 65000,
          65000},
+        // Within the limit as it stands, not with the copy a quarter turn needs beside it.
+        {"hugeturned.jpg",
+         withExifOrientation(
+             withJpegSize(encode(twoColourPicture(16, 16, kRed, kBlue), "jpeg"), 14000, 14000), 6),
+         14000, 14000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

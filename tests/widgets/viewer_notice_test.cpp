@@ -7,7 +7,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 
+#include "base/FileNames.h"
 #include "tests/widgets/viewer_window.h"
 
 namespace velmira::test {
@@ -58,6 +60,40 @@ TEST(ViewerNotice, ABrokenPictureIsToldOverTheFileListInSightAndAloud) {
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(form.File2->accessibleDescription().toStdString(), "");
     EXPECT_EQ(form.Picture4->picture().size(), QSize(60, 40));
+}
+
+TEST(ViewerNotice, TheNoticeNamesTheClickedFileWhereverItSortsInTheList) {
+    OpeningSize opened;
+    ViewerWindow& window = opened.window;
+    window.put("a-good.jpg", encode(twoColourPicture(20, 20, Qt::red, Qt::blue), "jpeg"));
+    window.put("b-notes.jpg", QByteArray("not a picture\n"));
+    window.put("c-good.jpg", encode(twoColourPicture(20, 20, Qt::red, Qt::blue), "jpeg"));
+    window.click(QStringLiteral("b-notes.jpg"));
+    QWidget* notice = opened.notice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name).toStdString(),
+              "画像を表示できません: b-notes.jpg（画像ファイルではないか、対応していない形式です）");
+}
+
+TEST(ViewerNotice, ANameThatLooksLikeMarkupShowsAsItStands) {
+    ViewerWindow window;
+    Form1& form = window.form();
+    // A picture elsewhere, named through entities, since a file name cannot hold "/".
+    const QImage tall(40, 600, QImage::Format_RGB32);
+    writeFile(window.folder().file("tall.png"), encode(tall, "png"));
+    QString source = QString::fromStdString(window.folder().file("tall.png"));
+    source.replace(QLatin1Char('/'), QStringLiteral("&#47;"));
+    const QString name = QStringLiteral("<img src=%1>.jpg").arg(source);
+    window.put(name.toStdString(), QByteArray("not a picture"));
+    window.click(name);
+
+    const auto* label = form.Picture3->findChild<QLabel*>(QStringLiteral("viewerMessage"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(window.message(),
+              QStringLiteral("画像を表示できません: %1（画像ファイルではないか、対応していない形式です）")
+                  .arg(joinPath(window.folder().qpath(), name)));
+    // Read as markup, the label would hold the 600-pixel picture; as text it is a few lines.
+    EXPECT_LT(label->height(), 200);
 }
 
 TEST(ViewerNotice, NoSelectionIsToldAndAListFilledAgainDropsTheNotice) {

@@ -134,6 +134,23 @@ TEST(ViewerScroll, ANarrowerPictureKeepsTheOldLeftAndTheBarItsOldRange) {
     EXPECT_EQ(window.imagePlace().x(), -300);
 }
 
+TEST(ViewerScroll, ANewPictureShowsWhereTheLastOneStoodOnBothAxes) {
+    ViewerWindow window;
+    Form1& form = window.form();
+    window.show("first.bmp", bitmap(800, 600, 24));
+    arrow(*form.HScroll1, Action::SliderSingleStepAdd);  // -1: the bar's first step is 1
+    arrow(*form.HScroll1, Action::SliderSingleStepAdd);  // -101
+    arrow(*form.VScroll1, Action::SliderSingleStepAdd);  // the first change sets 0 to -600
+    arrow(*form.VScroll1, Action::SliderPageStepAdd);    // a step of 1000, held at -600
+    ASSERT_EQ(window.imagePlace(), QPoint(-101, -600));
+
+    window.show("second.gif", gif(120, 90, {1}));
+    EXPECT_EQ(form.Picture4->innerSize(), QSize(120, 90));
+    EXPECT_EQ(window.imagePlace(), QPoint(-101, -600));
+    EXPECT_EQ(form.HScroll1->value(), -101);
+    EXPECT_EQ(form.VScroll1->value(), -600);
+}
+
 TEST(ViewerScroll, APictureSmallerThanTheFrameMovesByItsWholeSize) {
     ViewerWindow window;
     Form1& form = window.form();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 
 #include "app/Form1.h"
@@ -13,6 +15,7 @@
 #include "controls/ScrollBar.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgets/viewer_fixtures.h"
+#include "viewer/PictureViewer.h"
 
 namespace velmira::test {
 
@@ -31,8 +34,14 @@ public:
         writeFile(folder_.file(name), bytes);
         form_->File2->setPath(folder_.qpath());
     }
-    // Selects the entry of that name in File2 (by its text) and clicks it.
+    // Selects the entry of that name in File2 (by its text) and clicks it, and waits for the
+    // picture the click loads.
     void click(const QString& name) {
+        startClick(name);
+        waitForPicture();
+    }
+    // The click alone: it returns while the picture loads.
+    void startClick(const QString& name) {
         FileList& files = *form_->File2;
         for (int i = 0; i < files.count(); ++i) {
             if (files.fileName(i) == name) {
@@ -42,6 +51,19 @@ public:
             }
         }
         ADD_FAILURE() << "no entry " << name.toStdString();
+    }
+    // Runs the window's events until the load in progress has put its picture (or its
+    // reason) on the screen.
+    void waitForPicture(int timeoutMs = 60000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (form_->viewer().loading()) {
+            if (waited.elapsed() > timeoutMs) {
+                ADD_FAILURE() << "the picture did not arrive";
+                return;
+            }
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
     }
     void show(const std::string& name, const QByteArray& bytes) {
         put(name, bytes);

@@ -1,17 +1,13 @@
-// Large JPEGs of one scan are decoded in bands side by side: the picture must be the very one
-// a single decoder gives, and a file cut short or damaged in any band must say so.
+// Large JPEGs: a file cut short or damaged anywhere in its data must say so, and a turned one
+// shows upright.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <random>
 
 #include "base/FileNames.h"
 #include "base/Messages.h"
 #include "tests/widgets/viewer_window.h"
-#include "viewer/JpegDecoder.h"
-#include "viewer/PictureLoader.h"
 
 namespace velmira::test {
 namespace {
@@ -31,36 +27,7 @@ QImage grainyPicture(int width, int height) {
     return picture;
 }
 
-JpegResult decodeFile(const std::string& path, JpegBands bands) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_GE(descriptor, 0);
-    JpegResult result = decodeJpeg(descriptor, allocationLimitBytes(), {}, bands);
-    ::close(descriptor);
-    return result;
-}
-
-TEST(ViewerBands, BandsGiveTheSamePixelsAsOneDecoder) {
-    TempFolder folder;
-    // Heights that end on a row of blocks and that do not; a width that does not either.
-    for (const QSize size : {QSize(2400, 1808), QSize(2401, 1803), QSize(1500, 3001)}) {
-        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
-        const std::string path = folder.file("large.jpg");
-        writeFile(path, encode(grainyPicture(size.width(), size.height()), "jpeg"));
-        const JpegResult one = decodeFile(path, JpegBands::One);
-        const JpegResult bands = decodeFile(path, JpegBands::Automatic);
-        ASSERT_EQ(one.failure, LoadFailure::None);
-        ASSERT_EQ(bands.failure, LoadFailure::None);
-        ASSERT_EQ(bands.picture.size(), size);
-        for (int y = 0; y < size.height(); ++y) {
-            ASSERT_EQ(std::memcmp(one.picture.constScanLine(y), bands.picture.constScanLine(y),
-                                  std::size_t(size.width()) * 3),
-                      0)
-                << "row " << y;
-        }
-    }
-}
-
-TEST(ViewerBands, ACutOrDamagedLargePictureSaysSoWhicheverBandItHits) {
+TEST(ViewerLargeJpeg, ACutOrDamagedLargePictureSaysSoWhereverItIsHit) {
     const QByteArray whole = encode(grainyPicture(2400, 1808), "jpeg");
     const QByteArray progressive = encode(grainyPicture(2400, 1808), "jpeg", true);
     // Stuffed bytes that no Huffman code reads as they stand, a little into the data of each
@@ -102,7 +69,7 @@ TEST(ViewerBands, ACutOrDamagedLargePictureSaysSoWhicheverBandItHits) {
     EXPECT_EQ(window.form().Picture4->picture().size(), QSize(2400, 1808));
 }
 
-TEST(ViewerBands, ALargePictureTurnsByItsOrientationTag) {
+TEST(ViewerLargeJpeg, ALargePictureTurnsByItsOrientationTag) {
     ViewerWindow window;
     const QImage picture = grainyPicture(2400, 1808);
     window.show("turned.jpg", withExifOrientation(encode(picture, "jpeg"), 8));
