@@ -11,9 +11,8 @@ namespace {
 
 // Formats whose name alone says which kind of stream they carry; a picture format inside a media
 // file is its video ("JPEG image" in an AVI).
-const char* const kVideoFormats[] = {"H.264", "H.265",   "HEVC",  "VP8",         "VP9",
-                                     "AV1",   "Theora",  "MJPEG", "Motion JPEG", "DivX",
-                                     "XviD",  "Cinepak", "Indeo", "Dirac",       "image"};
+const char* const kVideoFormats[] = {"H.264", "H.265", "HEVC", "VP8",     "VP9",   "AV1",   "Theora", "JPEG",
+                                     "PNG",   "DivX",  "XviD", "Cinepak", "Indeo", "Dirac", "image"};
 const char* const kAudioFormats[] = {"AAC", "MP3",  "MPEG-1 Layer", "Vorbis", "Opus", "FLAC", "AC-3",
                                      "DTS", "ALAC", "Speex",        "AMR",    "WMA",  "ADPCM"};
 

@@ -36,7 +36,7 @@ TEST(ViewerNotice, ABrokenPictureIsToldOverTheFileListInSightAndAloud) {
     window.click(QStringLiteral("broken.jpg"));
 
     const QString expected =
-        QStringLiteral("画像を表示できません: broken.jpg（ファイルが途中で切れています）");
+        QStringLiteral("画像を表示できません: \u2068broken.jpg\u2069（ファイルが途中で切れています）");
     QWidget* notice = opened.notice();
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisible());
@@ -68,8 +68,9 @@ TEST(ViewerNotice, NoSelectionIsToldAndAListFilledAgainDropsTheNotice) {
     window.click(QStringLiteral("notes.jpg"));
     QWidget* notice = opened.notice();
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name).toStdString(),
-              "画像を表示できません: notes.jpg（画像ファイルではないか、対応していない形式です）");
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name).toStdString(),
+        "画像を表示できません: \u2068notes.jpg\u2069（画像ファイルではないか、対応していない形式です）");
 
     form.File2->clearSelection();
     form.File2_Click();
