@@ -58,6 +58,8 @@ TransportBar::TransportBar(QWidget* parent)
         buttons->addWidget(button);
         waitingForIcons_.emplace_back(button, entry.icon);
     }
+    // The buttons keep their places when the time below them grows wider (an hour, the mark).
+    buttons->addStretch();
 
     // The line fits its text to its size, and laying Japanese text out (finding the faces
     // that have its glyphs) costs more than building the whole window: until the layout

@@ -51,11 +51,15 @@ if sys.argv[1] == "tree":
 else:
     def heard(event):
         try:
-            line(event.type, event.source.name, event.source.description)
+            if event.type.startswith("object:text-changed"):
+                line(event.type, event.source.getRoleName(), event.any_data)
+            else:
+                line(event.type, event.source.name, event.source.description)
         except Exception:
             pass
     pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name",
-                                           "object:property-change:accessible-description")
+                                           "object:property-change:accessible-description",
+                                           "object:text-changed:insert")
     print("listening", flush=True)
     GLib.timeout_add(int(float(sys.argv[2]) * 1000), lambda: pyatspi.Registry.stop())
     pyatspi.Registry.start()
@@ -153,7 +157,7 @@ protected:
 
     std::vector<std::string> readerEnvironment() const { return bus->environment(); }
 
-    // The status line as a screen reader gets it: name and description of the label that
+    // The status line as a screen reader gets it: name and description of the status bar that
     // follows the player ("プレーヤー") in the tree.
     std::pair<std::string, std::string> readStatus() {
         std::istringstream tree(
@@ -168,27 +172,27 @@ protected:
             std::getline(fields, description, '\t');
             if (name == "プレーヤー") {
                 inPlayer = true;
-            } else if (inPlayer && role == "label") {
+            } else if (inPlayer && role == "status bar") {
                 return {name, description};
             }
         }
         return {};
     }
 
-    // The player's time, the label after its status line.
+    // The player's time, its one label.
     std::string readTime() {
         std::istringstream tree(
             capture({"/usr/bin/python3", tools.file("reader.py"), "tree", "Velmira"}, readerEnvironment()));
         std::string row;
-        int labels = -1;
+        bool inPlayer = false;
         while (std::getline(tree, row)) {
             std::istringstream fields(row);
             std::string role, name;
             std::getline(fields, role, '\t');
             std::getline(fields, name, '\t');
             if (name == "プレーヤー") {
-                labels = 0;
-            } else if (labels >= 0 && role == "label" && ++labels == 2) {
+                inPlayer = true;
+            } else if (inPlayer && role == "label") {
                 return name;
             }
         }
@@ -242,7 +246,8 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
     ASSERT_EQ(window.width, 379);
     ASSERT_EQ(window.height, 725);
     clickAt(24, 504);  // CLICK HERE opens the panel, and kiken.wav plays
-    ASSERT_TRUE(waitFor([&] { return readStatus().first.rfind("再生終了: kiken.wav", 0) == 0; }, 15000))
+    ASSERT_TRUE(
+        waitFor([&] { return readStatus().first.rfind("再生終了: \u2068kiken.wav\u2069", 0) == 0; }, 15000))
         << "the status line as read: " << readStatus().first;
 
     // A listener, as a screen reader has one, hears the next changes of the line.
@@ -261,13 +266,20 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         bool whole;         // the line is exactly this
         int lines;          // at least this many lines of text on the screen
     } cases[] = {
-        {"bad.avi", "再生できません: bad.avi（ファイルの形式を判別できません）", true, 1},
-        {"zz.avi", "再生できません: zz.avi（デコーダーがありません: video/x-avi-unknown decoder）", true, 2},
+        {"bad.avi", "再生できません: \u2068bad.avi\u2069（ファイルの形式を判別できません）", true, 1},
+        {"zz.avi",
+         "再生できません: \u2068zz.avi\u2069（この形式の映像を再生する部品がありません: "
+         "\u2068video/x-avi-unknown\u2069）",
+         true, 2},
         {"tune.mid",
-         "MIDI を再生できません: tune.mid（音源のサウンドフォントがありません。sounds/sf2 に置いてください）",
+         "MIDI を再生できません: \u2068tune.mid\u2069（音源のサウンドフォントがありません。sounds/sf2 "
+         "に置いてください）",
          true, 3},
-        {"zzl", "（デコーダーがありません: video/x-avi-unknown decoder）", false, 3},
-        {"zzpcm.avi", "再生中: zzpcm.avi（デコーダーがありません: video/x-avi-unknown decoder）", false, 2},
+        {"zzl", "（この形式の映像を再生する部品がありません: \u2068video/x-avi-unknown\u2069）", false, 3},
+        {"zzpcm.avi",
+         "再生中: \u2068zzpcm.avi\u2069（この形式の映像を再生する部品がありません: "
+         "\u2068video/x-avi-unknown\u2069）",
+         true, 2},
     };
     int shot = 0;
     Screenshot previousLine = player();
@@ -315,14 +327,18 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
     clickAt(kPlayerX + kStopButtonX, kPlayerY + kButtonY);
     EXPECT_TRUE(waitFor(
         [&] {
-            return readStatus().first.rfind("停止しました: zzpcm.avi（再生ボタンで最初から再生します）", 0) ==
-                   0;
+            return readStatus().first ==
+                   "停止しました: \u2068zzpcm.avi\u2069（再生ボタンで最初から再生します）";
         },
         10000))
         << "after stop: " << readStatus().first;
     clickAt(kPlayerX + kPlayButtonX, kPlayerY + kButtonY);
     EXPECT_TRUE(waitFor(
-        [&] { return readStatus().first.rfind("再生中: zzpcm.avi（デコーダーがありません", 0) == 0; }, 10000))
+        [&] {
+            return readStatus().first.rfind(
+                       "再生中: \u2068zzpcm.avi\u2069（この形式の映像を再生する部品がありません", 0) == 0;
+        },
+        10000))
         << "after play: " << readStatus().first;
     std::string time;
     EXPECT_TRUE(waitFor(
@@ -334,14 +350,25 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         << "the time as read: " << time;
     EXPECT_TRUE(program->running());
 
+    // Without a sound device, the mark beside the time says so, once, in words a reader gets.
+    EXPECT_NE(capture({"/usr/bin/python3", tools.file("reader.py"), "tree", "Velmira"}, readerEnvironment())
+                  .find("status bar\t音声デバイスがないため、音なしで再生します"),
+              std::string::npos);
+
     listener.stop();
     const std::string events = test::readText(heard);
-    EXPECT_NE(events.find("object:property-change:accessible-name\t再生できません: "
-                          "bad.avi（ファイルの形式を判別できません）"),
+    // Each new message comes as a change of the status bar's text that carries its words, so
+    // a reader speaks it where the user is.
+    EXPECT_NE(events.find("object:text-changed:insert\tstatus bar\t再生できません: "
+                          "\u2068bad.avi\u2069（ファイルの形式を判別できません）"),
               std::string::npos)
         << events;
-    EXPECT_NE(events.find("object:property-change:accessible-description\t再生できません: zz.avi"),
+    EXPECT_NE(events.find("object:property-change:accessible-name\t再生できません: \u2068bad.avi"),
               std::string::npos)
+        << events;
+    EXPECT_NE(
+        events.find("object:property-change:accessible-description\t再生できません: \u2068zz.avi\u2069"),
+        std::string::npos)
         << events;
 }
 
