@@ -29,7 +29,7 @@ QString clock(std::int64_t ms, ClockHours hours) {
 
 QString TransportBar::timeText(std::int64_t positionMs, std::int64_t lengthMs) {
     // Both sides read alike, so the position lines up with the length it is part of.
-    constexpr std::int64_t kHourMs = 3600 * 1000;
+    constexpr std::int64_t kHourMs = std::int64_t(3600) * 1000;
     const ClockHours hours = std::max(positionMs, lengthMs) >= kHourMs ? ClockHours::Shown : ClockHours::Left;
     return clock(positionMs, hours) + QStringLiteral(" / ") + clock(lengthMs, hours);
 }
