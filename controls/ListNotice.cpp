@@ -71,8 +71,8 @@ void ListNotice::clearText() {
     setAccessibleName({});
     list_->setToolTip({});
     list_->setAccessibleDescription({});
-    ViewportMargins::set(*list_, 0);
     hide();
+    keepEntriesAbove();
 }
 
 bool ListNotice::eventFilter(QObject* watched, QEvent* event) {
@@ -105,8 +105,19 @@ void ListNotice::place() {
         int(std::ceil(layOut(layout, std::max(1, width - 2 * kNoticeMargin)))) + 2 * kNoticeMargin;
     const int height = std::min(needed, std::max(1, list_->height() - 2 * frame));
     setGeometry(frame, list_->height() - frame - height, width, height);
-    // The entries end above the notice, so the list scrolls its last rows into view.
-    ViewportMargins::set(*list_, height);
+    keepEntriesAbove();
+}
+
+void ListNotice::keepEntriesAbove() {
+    // The entries end above the notice, so the list scrolls its last rows into view; a list
+    // may carry two notices (its own, and the viewer's), and the taller one that shows counts.
+    int room = 0;
+    for (const ListNotice* notice : list_->findChildren<ListNotice*>(Qt::FindDirectChildrenOnly)) {
+        if (!notice->text_.isEmpty()) {
+            room = std::max(room, notice->height());
+        }
+    }
+    ViewportMargins::set(*list_, room);
 }
 
 }  // namespace velmira

@@ -29,6 +29,7 @@ protected:
 
 private:
     void place();
+    void keepEntriesAbove();
 
     QAbstractScrollArea* list_;
     QString text_;

@@ -78,6 +78,12 @@ TEST(ListNotice, WhileItShowsEveryEntryOfTheListCanBeScrolledIntoSight) {
         EXPECT_LT(row.bottom(), notice.y()) << "the last entry lies under the notice";
         EXPECT_GE(row.top(), list.viewport()->y());
     }
+    // A second notice on the same list, gone again, leaves the first one's room as it was.
+    ListNotice other(&list);
+    other.showText(QStringLiteral("短い"));
+    other.clearText();
+    list.scrollTo(last);
+    EXPECT_LT(list.visualRect(last).translated(list.viewport()->pos()).bottom(), notice.y());
     // Gone, the notice gives its room back to the entries.
     notice.clearText();
     QApplication::processEvents();
