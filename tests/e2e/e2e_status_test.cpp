@@ -250,6 +250,18 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         waitFor([&] { return readStatus().first.rfind("再生終了: \u2068kiken.wav\u2069", 0) == 0; }, 15000))
         << "the status line as read: " << readStatus().first;
 
+    // A reader tells the panes apart: each list and box by a name of its own.
+    {
+        const std::string tree =
+            capture({"/usr/bin/python3", tools.file("reader.py"), "tree", "Velmira"}, readerEnvironment());
+        for (const char* control : {"combo box\tメディアのドライブ\t", "combo box\t画像のドライブ\t",
+                                    "combo box\tメディアのフィルター\t", "combo box\t画像のフィルター\t",
+                                    "\tメディアのフォルダー\t", "\t画像のフォルダー\t",
+                                    "\tメディアのファイル\t", "\t画像のファイル\t"}) {
+            EXPECT_NE(tree.find(control), std::string::npos) << control << " in\n" << tree;
+        }
+    }
+
     // A listener, as a screen reader has one, hears the next changes of the line.
     const std::string heard = tools.file("heard.txt");
     Process listener(
