@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include "base/Messages.h"
@@ -466,8 +467,8 @@ TEST(StatusLine, ANameThatLooksLikeMarkupOrTurnsTextAroundShowsAsItsOwnCharacter
         QStringLiteral("<img src=&#47;dev&#47;zero>.jpg"),
         QStringLiteral("<font color=#000000>x.wav"),
         QStringLiteral("<b>bold&lt;&amp;.avi"),
-        QStringLiteral("\u202Eevil.wav"),
         QStringLiteral("two\nlines.wav"),
+        QStringLiteral("\u202Eevil.wav"),  // the last: its line is laid out below
     };
     TransportBar bar(nullptr);
     bar.resize(400, 49);
@@ -484,6 +485,18 @@ TEST(StatusLine, ANameThatLooksLikeMarkupOrTurnsTextAroundShowsAsItsOwnCharacter
                       QStringLiteral("\u2069（ファイルの形式を判別できません）"));
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&line)->text(QAccessible::Name), line.shownText());
     }
+    // Laid out as the line lays it out, the words after a right-to-left override in the name
+    // still run left to right, after the name.
+    const QString shown = line.shownText();
+    QTextLayout layout(shown, line.font());
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(4000);
+    layout.endLayout();
+    const int open = int(shown.indexOf(QStringLiteral("（")));
+    const int close = int(shown.size()) - 1;
+    EXPECT_LT(row.cursorToX(shown.indexOf(QLatin1Char(':'))), row.cursorToX(open));
+    EXPECT_LT(row.cursorToX(open), row.cursorToX(close)) << "the reason is turned around";
 }
 
 }  // namespace
