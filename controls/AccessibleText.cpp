@@ -1,9 +1,11 @@
 #include "controls/AccessibleText.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 
 namespace velmira {
@@ -80,6 +82,28 @@ public:
         state.expandable = true;
         state.editable = box()->isEditable();
         return state;
+    }
+
+    // The entries to choose from, as the list that drops down shows them (the chosen one
+    // selected), then the text a box the user types into holds.
+    int childCount() const override { return box()->isEditable() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0) {
+            return QAccessible::queryAccessibleInterface(box()->view());
+        }
+        if (index == 1 && box()->isEditable()) {
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        }
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) {
+            return -1;
+        }
+        if (child->object() == box()->view()) {
+            return 0;
+        }
+        return box()->isEditable() && child->object() == box()->lineEdit() ? 1 : -1;
     }
 
     QStringList actionNames() const override {

@@ -77,6 +77,16 @@ TEST(WindowAccessibility, EachPanesListsAndBoxesHaveTheirOwnNamesAndTheirEntryAs
               QStringLiteral("*.wav;*.avi;*.mpg;*.mov;*.asf;*.mid"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window.Combo2)->text(QAccessible::Value),
               QStringLiteral("*.jpg;*.jpeg;*.bmp;*.gif"));
+    // The entries to choose from are the box's first child, a list; a filter box's text is
+    // its second, for typing.
+    QAccessibleInterface* filters = QAccessible::queryAccessibleInterface(window.Combo1);
+    ASSERT_EQ(filters->childCount(), 2);
+    EXPECT_EQ(filters->child(0)->role(), QAccessible::List);
+    EXPECT_EQ(filters->child(0)->childCount(), 2);  // the pattern and "*.*"
+    EXPECT_EQ(filters->child(1)->role(), QAccessible::EditableText);
+    EXPECT_EQ(filters->child(1)->text(QAccessible::Value),
+              QStringLiteral("*.wav;*.avi;*.mpg;*.mov;*.asf;*.mid"));
+    EXPECT_EQ(filters->indexOfChild(filters->child(1)), 1);
     for (DriveList* drives : {window.Drive1, window.Drive2}) {
         const QString value = QAccessible::queryAccessibleInterface(drives)->text(QAccessible::Value);
         EXPECT_FALSE(value.isEmpty());
