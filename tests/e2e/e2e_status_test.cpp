@@ -1,6 +1,7 @@
 // The player's status line as a user meets it at the size the window opens with: read from
 // the screen, and read the way a screen reader reads it, over AT-SPI, from the real program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -138,7 +139,8 @@ protected:
         std::filesystem::create_directories(tools.file("no-data"));
     }
 
-    void startProgram() {
+    // before: a program that runs it (a tracer), with its arguments; none runs it as it is.
+    void startProgram(const std::vector<std::string>& before = {}) {
         bus = std::make_unique<AccessibilityBus>(tools.file("bus"), desktop.display());
         ASSERT_TRUE(bus->ready()) << "no accessibility bus could be started";
         std::vector<std::string> environment = desktop.environment();
@@ -148,8 +150,9 @@ protected:
             environment.end(),
             {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "XDG_DATA_HOME=" + tools.file("no-data"),
              "XDG_DATA_DIRS=" + tools.file("no-data"), "XDG_CACHE_HOME=" + tools.file("cache")});
-        program =
-            std::make_unique<Process>(std::vector<std::string>{VELMIRA_BINARY}, folder.path(), environment);
+        std::vector<std::string> command = before;
+        command.emplace_back(VELMIRA_BINARY);
+        program = std::make_unique<Process>(command, folder.path(), environment);
         auto place = desktop.waitForWindow("^Velmira$");
         ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
         window = *place;
@@ -382,6 +385,65 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         events.find("object:property-change:accessible-description\t再生できません: \u2068zz.avi\u2069"),
         std::string::npos)
         << events;
+}
+
+// A name that reads as markup, under the pointer: the status line's tooltip shows it as its own
+// characters and opens nothing it names. It names a FIFO that nobody writes, on which the window
+// would wait for good were the tooltip to read it as a picture.
+TEST_F(StatusLineOnScreen, ANameThatReadsAsMarkupOpensNothingItNamesWhenItsTooltipShows) {
+    const std::string trap = tools.file("trap.fifo");
+    ASSERT_EQ(::mkfifo(trap.c_str(), 0600), 0);
+    std::string path;  // a name may not hold "/", but it may hold "&#47;"
+    for (const char letter : trap) {
+        path += letter == '/' ? std::string("&#47;") : std::string(1, letter);
+    }
+    const std::string name = "<img src=" + path + ">.wav";
+    ASSERT_LT(name.size(), 256u);
+    std::ofstream(folder.path() + "/media/" + name) << "not a sound\n";
+    const std::string calls = tools.file("calls.txt");
+    startProgram({"strace", "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", calls});
+    ASSERT_FALSE(HasFatalFailure());
+    clickAt(24, 504);
+    ASSERT_TRUE(
+        waitFor([&] { return readStatus().first.rfind("再生終了: \u2068kiken.wav\u2069", 0) == 0; }, 20000))
+        << "the status line as read: " << readStatus().first;
+    clickAt(20, 300);
+    typeToFind("media");
+    desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickAt(200, 272);  // the first entry: "<" sorts before every letter
+    desktop.key("Return");
+    ASSERT_TRUE(
+        waitFor([&] { return readStatus().first.find("\u2068<img src=&#47;") != std::string::npos; }, 15000))
+        << "the status line as read: " << readStatus().first;
+
+    // The pointer rests on the status line until its tooltip shows, and a while longer.
+    capture({"xdotool", "mousemove", std::to_string(window.x + kPlayerX + 200),
+             std::to_string(window.y + kPlayerY + 25)},
+            desktop.environment());
+    std::string tree;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            tree = capture({"/usr/bin/python3", tools.file("reader.py"), "tree", "Velmira"},
+                           readerEnvironment());
+            return tree.find("tool tip\t") != std::string::npos;
+        },
+        10000))
+        << "no tooltip showed; the tree:\n"
+        << tree;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_NE(tree.find("tool tip\t再生できません: \u2068" + folder.path() + "/media/<img src=&#47;"),
+              std::string::npos)
+        << tree;
+
+    // The window still answers, and nothing opened the FIFO itself (the file's own name holds
+    // its path, escaped, and is opened as the file it is).
+    EXPECT_NE(readStatus().first.find("<img src="), std::string::npos);
+    EXPECT_TRUE(program->running());
+    const std::string traced = test::readText(calls);
+    EXPECT_NE(traced.find("kiken.wav"), std::string::npos) << "the tracer saw no open at all";
+    const std::size_t at = traced.find('"' + trap + '"');
+    EXPECT_EQ(at, std::string::npos) << traced.substr(traced.rfind('\n', at) + 1, 300);
 }
 
 }  // namespace
