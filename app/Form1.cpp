@@ -11,6 +11,7 @@
 #include "app/Browser.h"
 #include "app/Fonts.h"
 #include "base/FileNames.h"
+#include "controls/AccessibleText.h"
 #include "controls/BgrColor.h"
 #include "controls/CommandButton.h"
 #include "controls/DriveList.h"
@@ -185,6 +186,9 @@ void Form1::createControls(AudioOutput audio) {
     MMControl1->setPalette(platformPalette());
     MMControl1->setAutoFillBackground(true);
 
+    // Each pane's drive list and filter box is read by its own name, with its entry as its value.
+    registerNamedComboBox(DriveList::staticMetaObject.className());
+    registerNamedComboBox(FilterBox::staticMetaObject.className());
     Drive1 = place(new DriveList(this), "Drive1", QStringLiteral("メディアのドライブ"),
                    rectFromTwips(0, 3960, 2295, 285), hidden);
     Dir1 = place(new FolderList(this), "Dir1", QStringLiteral("メディアのフォルダー"),

@@ -7,18 +7,24 @@
 
 namespace velmira::messages {
 
+// A name from outside (a file, a folder, a decoder's) kept apart for bidirectional text: a
+// right-to-left mark or override inside it reorders the name alone, never the words around it.
+inline QString isolated(const QString& name) {
+    return QChar(0x2068) + name + QChar(0x2069);
+}
+
 // The player control.
 inline QString playing(const QString& file) {
-    return QStringLiteral("再生中: %1").arg(file);
+    return QStringLiteral("再生中: %1").arg(isolated(file));
 }
 inline QString paused(const QString& file) {
-    return QStringLiteral("一時停止: %1").arg(file);
+    return QStringLiteral("一時停止: %1").arg(isolated(file));
 }
 inline QString stopped(const QString& file) {
-    return QStringLiteral("停止: %1").arg(file);
+    return QStringLiteral("停止: %1").arg(isolated(file));
 }
 inline QString finished(const QString& file) {
-    return QStringLiteral("再生終了: %1").arg(file);
+    return QStringLiteral("再生終了: %1").arg(isolated(file));
 }
 inline QString closed() {
     return QStringLiteral("閉じました");
@@ -30,28 +36,25 @@ inline QString noFileName() {
     return QStringLiteral("ファイル名が指定されていません");
 }
 inline QString fileMissing(const QString& file) {
-    return QStringLiteral("ファイルが見つかりません: %1").arg(file);
+    return QStringLiteral("ファイルが見つかりません: %1").arg(isolated(file));
 }
 inline QString fileUnreadable(const QString& file, const QString& reason) {
-    return QStringLiteral("ファイルを読めません: %1（%2）").arg(file, reason);
+    return QStringLiteral("ファイルを読めません: %1（%2）").arg(isolated(file), reason);
 }
 inline QString cannotPlay(const QString& file, const QString& reason) {
-    return QStringLiteral("再生できません: %1（%2）").arg(file, reason);
-}
-inline QString missingDecoder(const QString& file, const QString& decoder) {
-    return QStringLiteral("再生できません: %1（デコーダーがありません: %2）").arg(file, decoder);
+    return QStringLiteral("再生できません: %1（%2）").arg(isolated(file), reason);
 }
 inline QString silentPlayback() {
-    return QStringLiteral("音声デバイスが見つからないため、音なしで再生します");
+    return QStringLiteral("音声デバイスがないため、音なしで再生します");
 }
 inline QString unknownCommand(const QString& command) {
     return QStringLiteral("不明なコマンドです: %1").arg(command);
 }
 inline QString opening(const QString& file) {
-    return QStringLiteral("開いています: %1").arg(file);
+    return QStringLiteral("開いています: %1").arg(isolated(file));
 }
 inline QString emptyFile(const QString& file) {
-    return QStringLiteral("ファイルが空です: %1").arg(file);
+    return QStringLiteral("ファイルが空です: %1").arg(isolated(file));
 }
 inline QString isFolder() {
     return QStringLiteral("ファイルではなくフォルダーです");
@@ -60,15 +63,16 @@ inline QString notAFile() {
     return QStringLiteral("普通のファイルではありません");
 }
 inline QString unknownDevice(const QString& file, const QString& device) {
-    return QStringLiteral("開けません: %1（デバイスの種類「%2」は使えません）").arg(file, device);
+    return QStringLiteral("開けません: %1（デバイスの種類「%2」は使えません）").arg(isolated(file), device);
 }
 inline QString deviceMismatch(const QString& file, const QString& device) {
-    return QStringLiteral("開けません: %1（デバイス「%2」で再生できる形式ではありません）").arg(file, device);
+    return QStringLiteral("開けません: %1（デバイス「%2」で再生できる形式ではありません）")
+        .arg(isolated(file), device);
 }
 inline QString noSoundFont(const QString& file) {
     return QStringLiteral(
                "MIDI を再生できません: %1（音源のサウンドフォントがありません。sounds/sf2 に置いてください）")
-        .arg(file);
+        .arg(isolated(file));
 }
 inline QString readFailed() {
     return QStringLiteral("ファイルを読み込めません");
@@ -85,11 +89,20 @@ inline QString noResponse() {
 inline QString audioDeviceFailed() {
     return QStringLiteral("音声デバイスで再生できません");
 }
-inline QString playbackFailed(const QString& detail) {
-    return QStringLiteral("再生中に問題が起きました: %1").arg(detail);
+// What lacks when no installed part decodes a stream: its format by the name the media framework
+// gives it ("H.264 (Main Profile)", "video/x-avi-unknown").
+inline QString noVideoDecoder(const QString& format) {
+    return QStringLiteral("この形式の映像を再生する部品がありません: %1").arg(isolated(format));
 }
-inline QString decoderMissingNote(const QString& decoder) {
-    return QStringLiteral("デコーダーがありません: %1").arg(decoder);
+inline QString noAudioDecoder(const QString& format) {
+    return QStringLiteral("この形式の音声を再生する部品がありません: %1").arg(isolated(format));
+}
+inline QString decoderMissingNote(const QString& format) {
+    return QStringLiteral("この形式を再生する部品がありません: %1").arg(isolated(format));
+}
+// Beside the time while a file plays without sound; the whole note is its tooltip.
+inline QString silentMark() {
+    return QStringLiteral("音なし");
 }
 inline QString nothingToPlay() {
     return QStringLiteral("再生するファイルがありません。メディアのファイル一覧でダブルクリックしてください");
@@ -104,7 +117,7 @@ inline QString nothingToRewind() {
     return QStringLiteral("最初に戻せません: 開いているファイルがありません");
 }
 inline QString stoppedPlayAgain(const QString& file) {
-    return QStringLiteral("停止しました: %1（再生ボタンで最初から再生します）").arg(file);
+    return QStringLiteral("停止しました: %1（再生ボタンで最初から再生します）").arg(isolated(file));
 }
 
 inline QString refersElsewhere() {
@@ -129,17 +142,17 @@ inline QString playbackProblem() {
     return QStringLiteral("再生中に問題が起きました");
 }
 inline QString stillOpening(const QString& file) {
-    return QStringLiteral("開いています（時間がかかっています）: %1").arg(file);
+    return QStringLiteral("開いています（時間がかかっています）: %1").arg(isolated(file));
 }
 
 // The end of the player control's messages.
 
 // The folder browsers.
 inline QString folderUnreadable(const QString& folder, const QString& reason) {
-    return QStringLiteral("フォルダーを読めません: %1（%2）").arg(folder, reason);
+    return QStringLiteral("フォルダーを読めません: %1（%2）").arg(isolated(folder), reason);
 }
 inline QString driveNotMounted(const QString& drive) {
-    return QStringLiteral("ドライブを読めません: %1（マウントされていません）").arg(drive);
+    return QStringLiteral("ドライブを読めません: %1（マウントされていません）").arg(isolated(drive));
 }
 inline QString accessDenied() {
     return QStringLiteral("アクセスが拒否されました");
@@ -165,8 +178,50 @@ inline QString volumeUnreachable() {
 inline QString inputOutputError() {
     return QStringLiteral("読み込み中にエラーが起きました");
 }
-inline QString otherFailure(int error, const QString& systemText) {
-    return QStringLiteral("エラー %1: %2").arg(error).arg(systemText);
+inline QString tooManyOpenFiles() {
+    return QStringLiteral("このプログラムが開いているファイルが多すぎます");
+}
+inline QString systemOutOfFiles() {
+    return QStringLiteral("システム全体で開いているファイルが多すぎます");
+}
+inline QString noSuchDevice() {
+    return QStringLiteral("デバイスが見つからないか、接続されていません");
+}
+inline QString fileTooLarge() {
+    return QStringLiteral("ファイルが大きすぎて扱えません");
+}
+inline QString fileBusy() {
+    return QStringLiteral("ファイルがほかのプログラムに使われています");
+}
+inline QString readOnlyVolume() {
+    return QStringLiteral("読み取り専用のドライブです");
+}
+inline QString volumeFull() {
+    return QStringLiteral("ドライブに空きがありません");
+}
+inline QString tryAgainLater() {
+    return QStringLiteral("いまは使えません。しばらくしてからもう一度お試しください");
+}
+inline QString interrupted() {
+    return QStringLiteral("読み込みが中断されました");
+}
+inline QString notSupportedHere() {
+    return QStringLiteral("このドライブではこの操作ができません");
+}
+inline QString volumeDamaged() {
+    return QStringLiteral("ドライブのファイルシステムが壊れています");
+}
+inline QString noKey() {
+    return QStringLiteral("暗号化されていて、鍵がないため読めません");
+}
+inline QString badRequest() {
+    return QStringLiteral("このファイルはこの方法では読めません");
+}
+inline QString tooManyLinks() {
+    return QStringLiteral("リンクが多すぎます");
+}
+inline QString otherFailure(int error) {
+    return QStringLiteral("システムのエラーです（番号 %1）").arg(error);
 }
 
 // The end of the folder browsers' messages.
@@ -176,7 +231,7 @@ inline QString noPictureSelected() {
     return QStringLiteral("ファイルが選ばれていないため、画像を表示できません");
 }
 inline QString pictureNotShown(const QString& file, const QString& reason) {
-    return QStringLiteral("画像を表示できません: %1（%2）").arg(file, reason);
+    return QStringLiteral("画像を表示できません: %1（%2）").arg(isolated(file), reason);
 }
 inline QString pictureMissing() {
     return QStringLiteral("ファイルが見つかりません");
@@ -213,12 +268,16 @@ inline QString loading() {
     return QStringLiteral("読み込み中…");
 }
 
-// Pictures: the system's memory, and files far larger than their picture.
-inline QString outOfMemory() {
-    return QStringLiteral("メモリが足りません");
-}
+// Pictures: files far larger than their picture.
 inline QString pictureFileTooLarge() {
     return QStringLiteral("ファイルが画像の大きさに比べて大きすぎるため、読み込みませんでした");
 }
+
+// Shared by the picture viewer, the player and the folder browsers.
+inline QString outOfMemory() {
+    return QStringLiteral("メモリが足りません");
+}
+
+// The end of the shared messages.
 
 }  // namespace velmira::messages

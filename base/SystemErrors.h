@@ -26,7 +26,7 @@ SystemFailure systemFailure(int error);
 enum class ReadTarget { Folder, File };
 
 // Why reading failed, in Japanese, from the errno of the failure. An errno without words of its
-// own shows its number and the system's text in the user's language.
+// own shows its number, never the system's own text.
 QString systemReason(int error, ReadTarget target);
 
 }  // namespace velmira

@@ -11,16 +11,12 @@
 #include "base/Messages.h"
 #include "base/SystemErrors.h"
 #include "controls/FolderSnapshot.h"
+#include "controls/Label.h"
 #include "controls/ListNotice.h"
 #include "controls/WaitingLabel.h"
 #include "controls/Wildcards.h"
 
 namespace velmira {
-
-QString plainToolTip(const QString& text) {
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
-           QStringLiteral("</p>");
-}
 
 // The rows a list shows: its snapshot's files at the indices it matched. The text of a row is
 // made only when the view asks for it, that is for the rows on screen.

@@ -14,11 +14,6 @@ class ListNotice;
 class WaitingLabel;
 struct FolderReading;
 
-// A name as a tooltip shows it: the toolkit reads a tooltip that starts like markup as rich
-// text, so the name is escaped inside one that is rich for certain, with its spaces and line
-// breaks kept.
-QString plainToolTip(const QString& text);
-
 // The names of the files (no folders, no hidden files) in a folder that match a pattern of
 // ";"-separated wildcards, sorted by name. Names are given as decodeFileName text, so they give
 // back the file's bytes. Each write of the path or the pattern refills the list at once, and a

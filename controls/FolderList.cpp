@@ -10,6 +10,7 @@
 #include "base/FileNames.h"
 #include "base/Messages.h"
 #include "base/SystemErrors.h"
+#include "controls/Label.h"
 #include "controls/FileList.h"
 #include "controls/FolderSnapshot.h"
 #include "controls/ListNotice.h"

@@ -6,7 +6,9 @@ namespace velmira {
 
 Label::Label(QWidget* parent, const QString& caption, const QColor& text, LabelBackground background,
              const QColor& backgroundColor)
-    : QLabel(caption, parent) {
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(caption);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -26,6 +28,14 @@ void Label::moveEvent(QMoveEvent* event) {
 void Label::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     clipToContainer(*this);
+}
+
+QString plainToolTip(const QString& text) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 }  // namespace velmira

@@ -6,12 +6,25 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "controls/AccessibleText.h"
+#include "controls/Label.h"
 
 namespace velmira {
 
 namespace {
 
 constexpr int kNoticeMargin = 2;
+
+// The room a scroll area keeps for its entries is protected; a member pointer named through a
+// class of our own reaches it on any scroll area.
+struct ViewportMargins : QAbstractScrollArea {
+    static void set(QAbstractScrollArea& area, int bottom) {
+        void (QAbstractScrollArea::*setMargins)(int, int, int, int) = &ViewportMargins::setViewportMargins;
+        (area.*setMargins)(0, 0, 0, bottom);
+    }
+};
 
 // Lays the text out in lines of the width, breaking at words where it can and anywhere where
 // it must; gives the height the lines take.
@@ -33,19 +46,21 @@ qreal layOut(QTextLayout& layout, qreal width) {
 }  // namespace
 
 ListNotice::ListNotice(QAbstractScrollArea* list) : QWidget(list), list_(list) {
+    registerSpokenText(staticMetaObject.className(), SpokenRole::Alert);
     list->installEventFilter(this);
     hide();
 }
 
 void ListNotice::showText(const QString& text) {
-    text_ = text;
+    const QString before = std::exchange(text_, text);
     setAccessibleName(text);
-    list_->setToolTip(text);
+    list_->setToolTip(plainToolTip(text));
     list_->setAccessibleDescription(text);
     place();
     show();
     raise();
     update();
+    announceText(this, before, text);
 }
 
 void ListNotice::clearText() {
@@ -57,6 +72,7 @@ void ListNotice::clearText() {
     list_->setToolTip({});
     list_->setAccessibleDescription({});
     hide();
+    keepEntriesAbove();
 }
 
 bool ListNotice::eventFilter(QObject* watched, QEvent* event) {
@@ -89,6 +105,19 @@ void ListNotice::place() {
         int(std::ceil(layOut(layout, std::max(1, width - 2 * kNoticeMargin)))) + 2 * kNoticeMargin;
     const int height = std::min(needed, std::max(1, list_->height() - 2 * frame));
     setGeometry(frame, list_->height() - frame - height, width, height);
+    keepEntriesAbove();
+}
+
+void ListNotice::keepEntriesAbove() {
+    // The entries end above the notice, so the list scrolls its last rows into view; a list
+    // may carry two notices (its own, and the viewer's), and the taller one that shows counts.
+    int room = 0;
+    for (const ListNotice* notice : list_->findChildren<ListNotice*>(Qt::FindDirectChildrenOnly)) {
+        if (!notice->text_.isEmpty()) {
+            room = std::max(room, notice->height());
+        }
+    }
+    ViewportMargins::set(*list_, room);
 }
 
 }  // namespace velmira

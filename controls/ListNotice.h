@@ -6,10 +6,12 @@ class QAbstractScrollArea;
 
 namespace velmira {
 
-// A short message laid over the foot of a list, telling the user why the list could not follow
-// the last request: a folder or a file list that could not read its folder, a file list whose
+// A short message at the foot of a list, telling the user why the list could not follow the
+// last request: a folder or a file list that could not read its folder, a file list whose
 // picture could not be shown. It stays until the list next reads its folder, and blocks
-// nothing. Long paths break anywhere, so the whole message shows in a narrow list.
+// nothing: the list's entries end above it, so every row can still be scrolled to. Long paths
+// break anywhere, so the whole message shows in a narrow list. A screen reader hears it as an
+// alert, and each new message as it comes.
 class ListNotice : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ protected:
 
 private:
     void place();
+    void keepEntriesAbove();
 
     QAbstractScrollArea* list_;
     QString text_;

@@ -1,9 +1,54 @@
 #include "media/FailureText.h"
 
+#include <cstddef>
+
 #include "base/Messages.h"
 #include "media/MediaEngine.h"
 
 namespace velmira {
+
+namespace {
+
+// Formats whose name alone says which kind of stream they carry; a picture format inside a media
+// file is its video ("JPEG image" in an AVI).
+const char* const kVideoFormats[] = {"H.264", "H.265", "HEVC", "VP8",     "VP9",   "AV1",   "Theora", "JPEG",
+                                     "PNG",   "DivX",  "XviD", "Cinepak", "Indeo", "Dirac", "image"};
+const char* const kAudioFormats[] = {"AAC", "MP3",  "MPEG-1 Layer", "Vorbis", "Opus", "FLAC", "AC-3",
+                                     "DTS", "ALAC", "Speex",        "AMR",    "WMA",  "ADPCM"};
+
+template <std::size_t Count>
+bool namesAny(const QString& format, const char* const (&names)[Count]) {
+    for (const char* name : names) {
+        if (format.contains(QLatin1String(name), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QString missingDecoderReason(const QString& description) {
+    // The framework describes a missing part in English as "<format> decoder"; the format is a
+    // name, the rest is said in our own words.
+    QString format = description.trimmed();
+    const QLatin1String decoder(" decoder");
+    if (format.endsWith(decoder, Qt::CaseInsensitive)) {
+        format.chop(decoder.size());
+    }
+    // "video/x-avi-unknown", "Windows Media Video 9", "H.264 (Main Profile)"
+    const bool video =
+        format.contains(QLatin1String("video"), Qt::CaseInsensitive) || namesAny(format, kVideoFormats);
+    const bool audio =
+        format.contains(QLatin1String("audio"), Qt::CaseInsensitive) || namesAny(format, kAudioFormats);
+    if (video && !audio) {
+        return messages::noVideoDecoder(format);
+    }
+    if (audio && !video) {
+        return messages::noAudioDecoder(format);
+    }
+    return messages::decoderMissingNote(format);
+}
 
 QString failureReason(const EngineFailure& failure) {
     switch (failure.kind) {
@@ -15,7 +60,7 @@ QString failureReason(const EngineFailure& failure) {
             return messages::corruptFile();
         case EngineFailure::Kind::MissingDecoder:
             return failure.detail.isEmpty() ? messages::unsupportedVariant()
-                                            : messages::decoderMissingNote(failure.detail);
+                                            : missingDecoderReason(failure.detail);
         case EngineFailure::Kind::AudioDevice:
             return messages::audioDeviceFailed();
         case EngineFailure::Kind::NoResponse:

@@ -79,15 +79,18 @@ void PlayerControl::showFileStatusAgain() {
 }
 
 QString PlayerControl::fileNotes() const {
-    QString notes;
-    if (!missingDecoder_.isEmpty()) {
-        // Part of the file plays; say what cannot.
-        notes += QStringLiteral("（") + messages::decoderMissingNote(missingDecoder_) + QStringLiteral("）");
+    // Part of the file plays; say what cannot. That there is no sound at all is the mark's to
+    // say, beside the time, not every line's.
+    return missingDecoders_.isEmpty() ? QString()
+                                      : QStringLiteral("（") + missingReasons() + QStringLiteral("）");
+}
+
+QString PlayerControl::missingReasons() const {
+    QStringList reasons;
+    for (const QString& description : missingDecoders_) {
+        reasons << missingDecoderReason(description);
     }
-    if (silent_) {
-        notes += QStringLiteral("（") + messages::silentPlayback() + QStringLiteral("）");
-    }
-    return notes;
+    return reasons.join(QStringLiteral("、"));
 }
 
 void PlayerControl::raiseEvent(PlayerEvent event, const QVariantList& arguments) {
@@ -247,7 +250,7 @@ void PlayerControl::runCommand(const QString& command) {
 
 void PlayerControl::openDevice() {
     closeDevice();
-    missingDecoder_.clear();
+    missingDecoders_.clear();
     ++opens_;
     reportNoPosition();
     if (fileName_.isEmpty()) {
@@ -301,9 +304,10 @@ void PlayerControl::closeDevice() {
         engine_->close();
     }
     dropDevice();
+    // The time stays where the file stopped, as the position bar does: only the next open
+    // puts both back at the start.
     if (wasOpen) {
         setStatus([](const QString&) { return messages::closed(); });
-        showTime();
     }
 }
 
@@ -365,14 +369,17 @@ void PlayerControl::engineReady() {
 
 void PlayerControl::engineError(const EngineFailure& failure) {
     dropDevice();
-    const QString missing = missingDecoder_.isEmpty() && failure.kind == EngineFailure::Kind::MissingDecoder
-                                ? failure.detail
-                                : missingDecoder_;
-    missingDecoder_.clear();
+    if (missingDecoders_.isEmpty() && failure.kind == EngineFailure::Kind::MissingDecoder &&
+        !failure.detail.isEmpty()) {
+        missingDecoders_ << failure.detail;
+    }
+    const QString missing = missingDecoders_.join(QStringLiteral("、"));
+    const QString reasons = missingReasons();
+    missingDecoders_.clear();
     if (!missing.isEmpty() && soundFontIsWhatLacks(missing)) {
         setStatus([](const QString& file) { return messages::noSoundFont(file); });
     } else if (!missing.isEmpty()) {
-        setStatus([missing](const QString& file) { return messages::missingDecoder(file, missing); });
+        setStatus([reasons](const QString& file) { return messages::cannotPlay(file, reasons); });
     } else {
         const QString reason = failureReason(failure);
         setStatus([reason](const QString& file) { return messages::cannotPlay(file, reason); });
@@ -381,10 +388,8 @@ void PlayerControl::engineError(const EngineFailure& failure) {
 }
 
 void PlayerControl::engineMissingDecoder(const QString& description) {
-    if (missingDecoder_.isEmpty()) {
-        missingDecoder_ = description;
-    } else if (!missingDecoder_.contains(description)) {
-        missingDecoder_ += QStringLiteral("、") + description;
+    if (!missingDecoders_.contains(description)) {
+        missingDecoders_ << description;
     }
     if (open_ && fileStatus_) {
         showFileStatusAgain();
@@ -407,10 +412,7 @@ void PlayerControl::engineStarted() {
 }
 
 void PlayerControl::engineSilent() {
-    silent_ = true;
-    if (open_ && fileStatus_) {
-        showFileStatusAgain();
-    }
+    bar_->showSilentMark();
 }
 
 void PlayerControl::engineStillOpening() {

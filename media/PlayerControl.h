@@ -77,6 +77,8 @@ private:
     // The open file's message again, with the notes as they are now.
     void showFileStatusAgain();
     QString fileNotes() const;
+    // What each missing decoder keeps from playing, in Japanese.
+    QString missingReasons() const;
     void raiseEvent(PlayerEvent event, const QVariantList& arguments = {});
 
     void engineReady() override;
@@ -100,9 +102,8 @@ private:
     bool open_ = false;
     bool ready_ = false;
     bool atEnd_ = false;
-    bool silent_ = false;
-    QString missingDecoder_;
-    FileMessage fileStatus_;  // the open file's message, shown again when a note comes
+    QStringList missingDecoders_;  // as the engine describes them
+    FileMessage fileStatus_;       // the open file's message, shown again when a note comes
     // What the line says about an open that has not finished: a message the user's own
     // command put there (a pause, say) is not replaced by news that the open is slow.
     enum class OpeningLine { None, Opening, Slow };

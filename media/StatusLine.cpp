@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "controls/AccessibleText.h"
+#include "controls/Label.h"
+
 namespace velmira {
 
 namespace {
@@ -32,6 +35,7 @@ qreal layOut(QTextLayout& layout, qreal width) {
 }  // namespace
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
+    registerSpokenText(staticMetaObject.className(), SpokenRole::Status);
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
 }
@@ -62,10 +66,14 @@ void StatusLine::showMessage(const FileMessage& message, const QString& path) {
     message_ = message;
     path_ = path;
     fullText_ = message(path);
-    setToolTip(fullText_);
-    // QWidget raises the change of the description, QLabel that of its name (its text).
+    setToolTip(plainToolTip(fullText_));
+    // QWidget raises the change of the description, QLabel that of its name (its text); the
+    // announcement carries the new words to a screen reader.
     setAccessibleDescription(fullText_);
+    const QString before = text();
     fit();
+    announceText(this, before, text());
+    emit messageShown(text());
 }
 
 bool StatusLine::fits(const QString& text, int pixels) const {
@@ -110,6 +118,22 @@ void StatusLine::paintEvent(QPaintEvent*) {
     // Short messages sit in the middle of the room, long ones fill it from the top.
     const qreal top = contentsRect().top() + std::max<qreal>(0, (contentsRect().height() - height) / 2);
     layout.draw(&painter, QPointF(contentsRect().left(), top));
+}
+
+StatusMark::StatusMark(QWidget* parent, const QString& mark, const QString& note) : QLabel(parent) {
+    registerSpokenText(staticMetaObject.className(), SpokenRole::Status);
+    setTextFormat(Qt::PlainText);
+    setText(mark);
+    setAccessibleName(note);
+    setToolTip(plainToolTip(note));
+    hide();
+}
+
+void StatusMark::showOnce() {
+    if (isHidden()) {
+        show();
+        announceText(this, {}, accessibleName());
+    }
 }
 
 }  // namespace velmira

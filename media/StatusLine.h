@@ -12,8 +12,9 @@ namespace velmira {
 // is always on screen; when even the smallest letters leave no room, the middle of the name
 // gives way, never the reason. The whole path stays in the tooltip.
 //
-// A screen reader gets the line as it is shown for the label's accessible name, and the
-// message with the whole path for its description; each change raises its event.
+// A screen reader meets the line as a status bar: the line as it is shown is its name and its
+// text, the message with the whole path its description, and each new message is announced.
+// The tooltip shows the whole path as plain text.
 class StatusLine : public QLabel {
     Q_OBJECT
 public:
@@ -33,6 +34,10 @@ public:
     // At most length characters of name, its middle replaced by "…" when it is longer.
     static QString elideMiddle(const QString& name, int length);
 
+signals:
+    // A new message, as the line shows it.
+    void messageShown(const QString& shownText);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -45,6 +50,16 @@ private:
     QString path_;
     QString fullText_;
     int pixels_ = kLargestPixels;
+};
+
+// A short mark beside the status line for a state that lasts (no sound device): a word or two
+// on the screen, the whole note for a screen reader and under the pointer, announced once when
+// it first shows.
+class StatusMark : public QLabel {
+    Q_OBJECT
+public:
+    StatusMark(QWidget* parent, const QString& mark, const QString& note);
+    void showOnce();
 };
 
 }  // namespace velmira

@@ -5,23 +5,40 @@
 #include <QStyle>
 #include <utility>
 
+#include "base/Messages.h"
+
 namespace velmira {
 
 namespace {
 
-QString clock(std::int64_t ms) {
+enum class ClockHours { Shown, Left };
+
+QString clock(std::int64_t ms, ClockHours hours) {
     const std::int64_t seconds = std::max<std::int64_t>(ms, 0) / 1000;
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const QLatin1Char zero('0');
+    if (hours == ClockHours::Left) {
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, zero);
+    }
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, zero)
+        .arg(seconds % 60, 2, 10, zero);
 }
 
 }  // namespace
 
 QString TransportBar::timeText(std::int64_t positionMs, std::int64_t lengthMs) {
-    return clock(positionMs) + QStringLiteral(" / ") + clock(lengthMs);
+    // Both sides read alike, so the position lines up with the length it is part of.
+    constexpr std::int64_t kHourMs = std::int64_t(3600) * 1000;
+    const ClockHours hours = std::max(positionMs, lengthMs) >= kHourMs ? ClockHours::Shown : ClockHours::Left;
+    return clock(positionMs, hours) + QStringLiteral(" / ") + clock(lengthMs, hours);
 }
 
 TransportBar::TransportBar(QWidget* parent)
-    : QWidget(parent), status_(new StatusLine(this)), time_(new QLabel(this)) {
+    : QWidget(parent),
+      status_(new StatusLine(this)),
+      time_(new QLabel(this)),
+      silent_(new StatusMark(this, messages::silentMark(), messages::silentPlayback())) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
@@ -41,6 +58,8 @@ TransportBar::TransportBar(QWidget* parent)
         buttons->addWidget(button);
         waitingForIcons_.emplace_back(button, entry.icon);
     }
+    // The buttons keep their places when the time below them grows wider (an hour, the mark).
+    buttons->addStretch();
 
     // The line fits its text to its size, and laying Japanese text out (finding the faces
     // that have its glyphs) costs more than building the whole window: until the layout
@@ -55,6 +74,15 @@ TransportBar::TransportBar(QWidget* parent)
     time_->setFont(small);
     time_->setToolTip(QStringLiteral("経過時間 / 全体の長さ"));
     showTime(0, 0);
+    silent_->setObjectName(QStringLiteral("playerSilent"));
+    silent_->setFont(small);
+    auto* timeRow = new QHBoxLayout;
+    timeRow->setContentsMargins(0, 0, 0, 0);
+    timeRow->setSpacing(2);
+    timeRow->addStretch();
+    timeRow->addWidget(time_);
+    timeRow->addWidget(silent_);
+    timeRow->addStretch();
 
     // The buttons and the time take what they need on the left; the status line, which
     // may need several lines, has the whole height beside them.
@@ -63,7 +91,7 @@ TransportBar::TransportBar(QWidget* parent)
     grid->setHorizontalSpacing(3);
     grid->setVerticalSpacing(0);
     grid->addLayout(buttons, 0, 0);
-    grid->addWidget(time_, 1, 0);
+    grid->addLayout(timeRow, 1, 0);
     grid->addWidget(status_, 0, 1, 2, 1);
     grid->setColumnStretch(1, 1);
 }
@@ -85,6 +113,10 @@ void TransportBar::showEvent(QShowEvent* event) {
         button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
     }
     QWidget::showEvent(event);
+}
+
+void TransportBar::showSilentMark() {
+    silent_->showOnce();
 }
 
 void TransportBar::showTime(std::int64_t positionMs, std::int64_t lengthMs) {

@@ -20,8 +20,10 @@ public:
 
     StatusLine* status() const { return status_; }
     void showTime(std::int64_t positionMs, std::int64_t lengthMs);
+    // Marks that the player plays without sound, from now on.
+    void showSilentMark();
 
-    // "m:ss / m:ss", minutes not limited to two digits.
+    // "m:ss / m:ss", or "h:mm:ss / h:mm:ss" once either side reaches an hour.
     static QString timeText(std::int64_t positionMs, std::int64_t lengthMs);
 
 signals:
@@ -38,6 +40,7 @@ private:
 
     StatusLine* status_;
     QLabel* time_;
+    StatusMark* silent_;
     std::vector<std::pair<QToolButton*, int>> waitingForIcons_;  // buttons still waiting for their icon
 };
 

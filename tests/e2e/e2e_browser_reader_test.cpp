@@ -36,7 +36,7 @@ def find(node, role, name, depth=0):
 def status(node, depth=0):
     try:
         said = node.name or ""
-        if node.getRoleName() == "label" and "chime.wav" in said and said.startswith("再生"):
+        if node.getRoleName() == "status bar" and "chime.wav" in said and said.startswith("再生"):
             return node.name
         if depth < 12 and node.childCount <= 60:
             for child in node:

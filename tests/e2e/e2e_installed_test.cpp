@@ -135,7 +135,7 @@ TEST(InstalledPackage, TheLauncherStartsTheProgramWhereTheFirstPressPlaysItsSoun
     const auto window = desktop.waitForWindow("^Velmira$");
     ASSERT_TRUE(window) << "the window \"Velmira\" never appeared";
 
-    // The status line, as a screen reader reads it: the label after the player.
+    // The status line, as a screen reader reads it: the status bar after the player.
     const auto readStatus = [&] {
         std::istringstream tree(
             capture({"/usr/bin/python3", home.file("reader.py"), "Velmira"}, bus.environment()));
@@ -146,7 +146,7 @@ TEST(InstalledPackage, TheLauncherStartsTheProgramWhereTheFirstPressPlaysItsSoun
             std::string name = row.substr(row.find('\t') + 1);
             if (name == "プレーヤー") {
                 inPlayer = true;
-            } else if (inPlayer && role == "label") {
+            } else if (inPlayer && role == "status bar") {
                 return name;
             }
         }
@@ -162,7 +162,7 @@ TEST(InstalledPackage, TheLauncherStartsTheProgramWhereTheFirstPressPlaysItsSoun
                    status.rfind("再生中: ", 0) != 0;
         },
         20000, 150);
-    EXPECT_EQ(status.rfind("再生終了: kiken.wav", 0), 0u)
+    EXPECT_EQ(status.rfind("再生終了: \u2068kiken.wav\u2069", 0), 0u)
         << "the status line after the first press: " << status;
     EXPECT_TRUE(program.running());
     EXPECT_EQ(filesUnder(start), before) << "the program changed the folder it was started in";

@@ -138,18 +138,25 @@ TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
     EXPECT_TRUE(program->running()) << "the program ended";
 }
 
-constexpr const char* kBrokenNotice = "画像を表示できません: broken.jpg（ファイルが途中で切れています）";
+// As Python's repr() prints it: the marks that set the name apart are escaped.
+constexpr const char* kBrokenNotice =
+    "画像を表示できません: \\u2068broken.jpg\\u2069（ファイルが途中で切れています）";
 
-// Prints every change of an accessible name or description, as a screen reader hears it.
+// Prints every change of an accessible name or description, and every text announced with the
+// words it carries, as a screen reader hears them.
 constexpr const char* kListener = R"(
 import pyatspi, sys
 def heard(event):
     try:
-        print(event.type, event.source.getRoleName(), repr(event.source.name), repr(event.source.description), flush=True)
+        if event.type.startswith("object:text-changed"):
+            print(event.type, event.source.getRoleName(), repr(event.any_data), flush=True)
+        else:
+            print(event.type, event.source.getRoleName(), repr(event.source.name), repr(event.source.description), flush=True)
     except Exception as error:
         print("error", error, flush=True)
 pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name",
-                                       "object:property-change:accessible-description")
+                                       "object:property-change:accessible-description",
+                                       "object:text-changed:insert")
 print("listening", flush=True)
 pyatspi.Registry.start()
 )";
@@ -214,7 +221,11 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     EXPECT_NE(tree.find(std::string("list '画像のファイル' '") + kBrokenNotice + "'"), std::string::npos)
         << "the picture file list should describe the notice; the tree:\n"
         << tree;
-    EXPECT_NE(tree.find(std::string("'") + kBrokenNotice + "'"), std::string::npos);
+    // The notice itself is an alert, and its words came as a change of its text.
+    EXPECT_NE(
+        test::readText(heard).find(std::string("object:text-changed:insert alert '") + kBrokenNotice + "'"),
+        std::string::npos)
+        << test::readText(heard);
     EXPECT_TRUE(program.running()) << "the program ended";
 }
 

@@ -1,6 +1,7 @@
 // The player's status line as a user meets it at the size the window opens with: read from
 // the screen, and read the way a screen reader reads it, over AT-SPI, from the real program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -51,11 +52,15 @@ if sys.argv[1] == "tree":
 else:
     def heard(event):
         try:
-            line(event.type, event.source.name, event.source.description)
+            if event.type.startswith("object:text-changed"):
+                line(event.type, event.source.getRoleName(), event.any_data)
+            else:
+                line(event.type, event.source.name, event.source.description)
         except Exception:
             pass
     pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name",
-                                           "object:property-change:accessible-description")
+                                           "object:property-change:accessible-description",
+                                           "object:text-changed:insert")
     print("listening", flush=True)
     GLib.timeout_add(int(float(sys.argv[2]) * 1000), lambda: pyatspi.Registry.stop())
     pyatspi.Registry.start()
@@ -134,7 +139,8 @@ protected:
         std::filesystem::create_directories(tools.file("no-data"));
     }
 
-    void startProgram() {
+    // before: a program that runs it (a tracer), with its arguments; none runs it as it is.
+    void startProgram(const std::vector<std::string>& before = {}) {
         bus = std::make_unique<AccessibilityBus>(tools.file("bus"), desktop.display());
         ASSERT_TRUE(bus->ready()) << "no accessibility bus could be started";
         std::vector<std::string> environment = desktop.environment();
@@ -144,8 +150,9 @@ protected:
             environment.end(),
             {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "XDG_DATA_HOME=" + tools.file("no-data"),
              "XDG_DATA_DIRS=" + tools.file("no-data"), "XDG_CACHE_HOME=" + tools.file("cache")});
-        program =
-            std::make_unique<Process>(std::vector<std::string>{VELMIRA_BINARY}, folder.path(), environment);
+        std::vector<std::string> command = before;
+        command.emplace_back(VELMIRA_BINARY);
+        program = std::make_unique<Process>(command, folder.path(), environment);
         auto place = desktop.waitForWindow("^Velmira$");
         ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
         window = *place;
@@ -153,7 +160,7 @@ protected:
 
     std::vector<std::string> readerEnvironment() const { return bus->environment(); }
 
-    // The status line as a screen reader gets it: name and description of the label that
+    // The status line as a screen reader gets it: name and description of the status bar that
     // follows the player ("プレーヤー") in the tree.
     std::pair<std::string, std::string> readStatus() {
         std::istringstream tree(
@@ -168,27 +175,27 @@ protected:
             std::getline(fields, description, '\t');
             if (name == "プレーヤー") {
                 inPlayer = true;
-            } else if (inPlayer && role == "label") {
+            } else if (inPlayer && role == "status bar") {
                 return {name, description};
             }
         }
         return {};
     }
 
-    // The player's time, the label after its status line.
+    // The player's time, its one label.
     std::string readTime() {
         std::istringstream tree(
             capture({"/usr/bin/python3", tools.file("reader.py"), "tree", "Velmira"}, readerEnvironment()));
         std::string row;
-        int labels = -1;
+        bool inPlayer = false;
         while (std::getline(tree, row)) {
             std::istringstream fields(row);
             std::string role, name;
             std::getline(fields, role, '\t');
             std::getline(fields, name, '\t');
             if (name == "プレーヤー") {
-                labels = 0;
-            } else if (labels >= 0 && role == "label" && ++labels == 2) {
+                inPlayer = true;
+            } else if (inPlayer && role == "label") {
                 return name;
             }
         }
@@ -242,8 +249,21 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
     ASSERT_EQ(window.width, 379);
     ASSERT_EQ(window.height, 725);
     clickAt(24, 504);  // CLICK HERE opens the panel, and kiken.wav plays
-    ASSERT_TRUE(waitFor([&] { return readStatus().first.rfind("再生終了: kiken.wav", 0) == 0; }, 15000))
+    ASSERT_TRUE(
+        waitFor([&] { return readStatus().first.rfind("再生終了: \u2068kiken.wav\u2069", 0) == 0; }, 15000))
         << "the status line as read: " << readStatus().first;
+
+    // A reader tells the panes apart: each list and box by a name of its own.
+    {
+        const std::string tree =
+            capture({"/usr/bin/python3", tools.file("reader.py"), "tree", "Velmira"}, readerEnvironment());
+        for (const char* control : {"combo box\tメディアのドライブ\t", "combo box\t画像のドライブ\t",
+                                    "combo box\tメディアのフィルター\t", "combo box\t画像のフィルター\t",
+                                    "\tメディアのフォルダー\t", "\t画像のフォルダー\t",
+                                    "\tメディアのファイル\t", "\t画像のファイル\t"}) {
+            EXPECT_NE(tree.find(control), std::string::npos) << control << " in\n" << tree;
+        }
+    }
 
     // A listener, as a screen reader has one, hears the next changes of the line.
     const std::string heard = tools.file("heard.txt");
@@ -261,13 +281,20 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         bool whole;         // the line is exactly this
         int lines;          // at least this many lines of text on the screen
     } cases[] = {
-        {"bad.avi", "再生できません: bad.avi（ファイルの形式を判別できません）", true, 1},
-        {"zz.avi", "再生できません: zz.avi（デコーダーがありません: video/x-avi-unknown decoder）", true, 2},
+        {"bad.avi", "再生できません: \u2068bad.avi\u2069（ファイルの形式を判別できません）", true, 1},
+        {"zz.avi",
+         "再生できません: \u2068zz.avi\u2069（この形式の映像を再生する部品がありません: "
+         "\u2068video/x-avi-unknown\u2069）",
+         true, 2},
         {"tune.mid",
-         "MIDI を再生できません: tune.mid（音源のサウンドフォントがありません。sounds/sf2 に置いてください）",
+         "MIDI を再生できません: \u2068tune.mid\u2069（音源のサウンドフォントがありません。sounds/sf2 "
+         "に置いてください）",
          true, 3},
-        {"zzl", "（デコーダーがありません: video/x-avi-unknown decoder）", false, 3},
-        {"zzpcm.avi", "再生中: zzpcm.avi（デコーダーがありません: video/x-avi-unknown decoder）", false, 2},
+        {"zzl", "（この形式の映像を再生する部品がありません: \u2068video/x-avi-unknown\u2069）", false, 3},
+        {"zzpcm.avi",
+         "再生中: \u2068zzpcm.avi\u2069（この形式の映像を再生する部品がありません: "
+         "\u2068video/x-avi-unknown\u2069）",
+         true, 2},
     };
     int shot = 0;
     Screenshot previousLine = player();
@@ -315,14 +342,18 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
     clickAt(kPlayerX + kStopButtonX, kPlayerY + kButtonY);
     EXPECT_TRUE(waitFor(
         [&] {
-            return readStatus().first.rfind("停止しました: zzpcm.avi（再生ボタンで最初から再生します）", 0) ==
-                   0;
+            return readStatus().first ==
+                   "停止しました: \u2068zzpcm.avi\u2069（再生ボタンで最初から再生します）";
         },
         10000))
         << "after stop: " << readStatus().first;
     clickAt(kPlayerX + kPlayButtonX, kPlayerY + kButtonY);
     EXPECT_TRUE(waitFor(
-        [&] { return readStatus().first.rfind("再生中: zzpcm.avi（デコーダーがありません", 0) == 0; }, 10000))
+        [&] {
+            return readStatus().first.rfind(
+                       "再生中: \u2068zzpcm.avi\u2069（この形式の映像を再生する部品がありません", 0) == 0;
+        },
+        10000))
         << "after play: " << readStatus().first;
     std::string time;
     EXPECT_TRUE(waitFor(
@@ -334,15 +365,85 @@ TEST_F(StatusLineOnScreen, EveryMessageIsWholeOnTheLineAndReadByAScreenReader) {
         << "the time as read: " << time;
     EXPECT_TRUE(program->running());
 
+    // Without a sound device, the mark beside the time says so, once, in words a reader gets.
+    EXPECT_NE(capture({"/usr/bin/python3", tools.file("reader.py"), "tree", "Velmira"}, readerEnvironment())
+                  .find("status bar\t音声デバイスがないため、音なしで再生します"),
+              std::string::npos);
+
     listener.stop();
     const std::string events = test::readText(heard);
-    EXPECT_NE(events.find("object:property-change:accessible-name\t再生できません: "
-                          "bad.avi（ファイルの形式を判別できません）"),
+    // Each new message comes as a change of the status bar's text that carries its words, so
+    // a reader speaks it where the user is.
+    EXPECT_NE(events.find("object:text-changed:insert\tstatus bar\t再生できません: "
+                          "\u2068bad.avi\u2069（ファイルの形式を判別できません）"),
               std::string::npos)
         << events;
-    EXPECT_NE(events.find("object:property-change:accessible-description\t再生できません: zz.avi"),
+    EXPECT_NE(events.find("object:property-change:accessible-name\t再生できません: \u2068bad.avi"),
               std::string::npos)
         << events;
+    EXPECT_NE(
+        events.find("object:property-change:accessible-description\t再生できません: \u2068zz.avi\u2069"),
+        std::string::npos)
+        << events;
+}
+
+// A name that reads as markup, under the pointer: the status line's tooltip shows it as its own
+// characters and opens nothing it names. It names a FIFO that nobody writes, on which the window
+// would wait for good were the tooltip to read it as a picture.
+TEST_F(StatusLineOnScreen, ANameThatReadsAsMarkupOpensNothingItNamesWhenItsTooltipShows) {
+    const std::string trap = tools.file("trap.fifo");
+    ASSERT_EQ(::mkfifo(trap.c_str(), 0600), 0);
+    std::string path;  // a name may not hold "/", but it may hold "&#47;"
+    for (const char letter : trap) {
+        path += letter == '/' ? std::string("&#47;") : std::string(1, letter);
+    }
+    const std::string name = "<img src=" + path + ">.wav";
+    ASSERT_LT(name.size(), 256u);
+    std::ofstream(folder.path() + "/media/" + name) << "not a sound\n";
+    const std::string calls = tools.file("calls.txt");
+    startProgram({"strace", "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", calls});
+    ASSERT_FALSE(HasFatalFailure());
+    clickAt(24, 504);
+    ASSERT_TRUE(
+        waitFor([&] { return readStatus().first.rfind("再生終了: \u2068kiken.wav\u2069", 0) == 0; }, 20000))
+        << "the status line as read: " << readStatus().first;
+    clickAt(20, 300);
+    typeToFind("media");
+    desktop.key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clickAt(200, 272);  // the first entry: "<" sorts before every letter
+    desktop.key("Return");
+    ASSERT_TRUE(
+        waitFor([&] { return readStatus().first.find("\u2068<img src=&#47;") != std::string::npos; }, 15000))
+        << "the status line as read: " << readStatus().first;
+
+    // The pointer rests on the status line until its tooltip shows, and a while longer.
+    capture({"xdotool", "mousemove", std::to_string(window.x + kPlayerX + 200),
+             std::to_string(window.y + kPlayerY + 25)},
+            desktop.environment());
+    std::string tree;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            tree = capture({"/usr/bin/python3", tools.file("reader.py"), "tree", "Velmira"},
+                           readerEnvironment());
+            return tree.find("tool tip\t") != std::string::npos;
+        },
+        10000))
+        << "no tooltip showed; the tree:\n"
+        << tree;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_NE(tree.find("tool tip\t再生できません: \u2068" + folder.path() + "/media/<img src=&#47;"),
+              std::string::npos)
+        << tree;
+
+    // The window still answers, and nothing opened the FIFO itself (the file's own name holds
+    // its path, escaped, and is opened as the file it is).
+    EXPECT_NE(readStatus().first.find("<img src="), std::string::npos);
+    EXPECT_TRUE(program->running());
+    const std::string traced = test::readText(calls);
+    EXPECT_NE(traced.find("kiken.wav"), std::string::npos) << "the tracer saw no open at all";
+    const std::size_t at = traced.find('"' + trap + '"');
+    EXPECT_EQ(at, std::string::npos) << traced.substr(traced.rfind('\n', at) + 1, 300);
 }
 
 }  // namespace

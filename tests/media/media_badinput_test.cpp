@@ -150,7 +150,8 @@ TEST_F(BadInput, AMissingDecoderIsNamed) {
         const WithoutDecoders noJpeg("image/jpeg");
         pane.play(QStringLiteral("clip.avi"));
         const QString status = outcome(pane);
-        EXPECT_TRUE(status.startsWith(messages::missingDecoder(full("clip.avi"), QString()).chopped(1)))
+        EXPECT_TRUE(status.startsWith(QStringLiteral("再生できません: \u2068") + full("clip.avi") +
+                                      QStringLiteral("\u2069（この形式の映像を再生する部品がありません: ")))
             << status.toStdString();
         EXPECT_TRUE(status.contains(QStringLiteral("JPEG"))) << status.toStdString();
     }

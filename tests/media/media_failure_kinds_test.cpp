@@ -72,9 +72,23 @@ TEST(FailureKinds, TheReasonShownIsJapaneseAndKeepsGstreamersWordsOut) {
     // A file that stops answering is not called damaged.
     const QString stalled = failureReason({Kind::NoResponse, {}});
     EXPECT_FALSE(stalled.contains(QStringLiteral("壊れ"))) << stalled.toStdString();
-    // The missing decoder is named; without a name the reason still reads in Japanese.
-    EXPECT_EQ(failureReason({Kind::MissingDecoder, QStringLiteral("MIDI")}),
-              QStringLiteral("デコーダーがありません: MIDI"));
+    // The missing decoder is named by its format, in our own words for what it would play; without
+    // a name the reason still reads in Japanese.
+    const std::pair<const char*, const char*> missing[] = {
+        {"H.264 (Main Profile) decoder",
+         "この形式の映像を再生する部品がありません: \u2068H.264 (Main Profile)\u2069"},
+        {"video/x-avi-unknown decoder",
+         "この形式の映像を再生する部品がありません: \u2068video/x-avi-unknown\u2069"},
+        {"JPEG image decoder", "この形式の映像を再生する部品がありません: \u2068JPEG image\u2069"},
+        {"MPEG-4 AAC decoder", "この形式の音声を再生する部品がありません: \u2068MPEG-4 AAC\u2069"},
+        {"Windows Media Audio 9 decoder",
+         "この形式の音声を再生する部品がありません: \u2068Windows Media Audio 9\u2069"},
+        {"MIDI", "この形式を再生する部品がありません: \u2068MIDI\u2069"},
+    };
+    for (const auto& [description, expected] : missing) {
+        EXPECT_EQ(failureReason({Kind::MissingDecoder, QString::fromUtf8(description)}).toStdString(),
+                  expected);
+    }
     EXPECT_EQ(failureReason({Kind::MissingDecoder, {}}),
               QStringLiteral("この形式のこの種類には対応していません"));
     for (Kind kind : {Kind::Unreadable, Kind::UnknownFormat, Kind::Corrupt, Kind::AudioDevice,

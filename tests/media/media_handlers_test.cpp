@@ -384,31 +384,34 @@ TEST(SlowOpen, TheLineSaysTheOpenIsSlowUntilTheFileIsReadyAndLeavesTheUsersOwnMe
 
     fake.pane.play(QStringLiteral("slow.wav"));
     QTest::qWait(20);
-    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています: slow.wav"));
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています: \u2068slow.wav\u2069"));
     fake.engine->slow();
-    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています（時間がかかっています）: slow.wav"));
-    EXPECT_EQ(player.statusText(), QStringLiteral("開いています（時間がかかっています）: ") + path);
+    EXPECT_EQ(player.shownStatusText(),
+              QStringLiteral("開いています（時間がかかっています）: \u2068slow.wav\u2069"));
+    EXPECT_EQ(player.statusText(),
+              QStringLiteral("開いています（時間がかかっています）: \u2068") + path + "\u2069");
     QAccessibleInterface* readable =
         QAccessible::queryAccessibleInterface(player.findChild<StatusLine*>(QStringLiteral("playerStatus")));
     ASSERT_TRUE(readable);
     EXPECT_EQ(readable->text(QAccessible::Name),
-              QStringLiteral("開いています（時間がかかっています）: slow.wav"));
+              QStringLiteral("開いています（時間がかかっています）: \u2068slow.wav\u2069"));
     fake.engine->slow();  // said again while it lasts
-    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています（時間がかかっています）: slow.wav"));
+    EXPECT_EQ(player.shownStatusText(),
+              QStringLiteral("開いています（時間がかかっています）: \u2068slow.wav\u2069"));
 
     // Open at last: no longer slow; then it plays.
     fake.engine->ready();
-    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています: slow.wav"));
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています: \u2068slow.wav\u2069"));
     fake.engine->slow();  // late news of an open that has finished
-    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています: slow.wav"));
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("開いています: \u2068slow.wav\u2069"));
     fake.engine->started();
-    EXPECT_EQ(player.shownStatusText(), QStringLiteral("再生中: slow.wav"));
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("再生中: \u2068slow.wav\u2069"));
 
     // A pause pressed while the file opens stays on the line.
     fake.pane.play(QStringLiteral("slow.wav"));
     player.setDispatchProperty(DispatchId::Command, QStringLiteral("pause"));
     fake.engine->slow();
-    EXPECT_EQ(player.shownStatusText(), QStringLiteral("一時停止: slow.wav"));
+    EXPECT_EQ(player.shownStatusText(), QStringLiteral("一時停止: \u2068slow.wav\u2069"));
 
     // Closed, the file is not said to be opening.
     fake.pane.play(QStringLiteral("slow.wav"));

@@ -438,8 +438,7 @@ TEST_P(Hostile, RefusedWithoutNetworkOrOtherFilesAndTheWindowAnswers) {
     if (attack.reason) {
         EXPECT_EQ(lines[0], messages::cannotPlay(shown, attack.reason()));
     } else {
-        EXPECT_EQ(lines[0], messages::finished(shown) + QStringLiteral("（") + messages::silentPlayback() +
-                                QStringLiteral("）"));
+        EXPECT_EQ(lines[0], messages::finished(shown));
     }
     // Under strace every traced call is slow, and the sanitizers slow everything more; a
     // stall past this means the window waited on the pipeline (it used to wait for good).

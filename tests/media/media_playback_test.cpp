@@ -37,13 +37,16 @@ TEST_P(EveryType, PlaysToItsEndWithRisingReportsAndTheRightLength) {
     });
     ASSERT_TRUE(pane.waitForEnd()) << pane.player->statusText().toStdString();
     ASSERT_FALSE(whilePlaying.empty());
-    const QString playingLine = QStringLiteral("再生中: ") + folder.qpath() + "/" + sample.name;
+    const QString playingLine =
+        QStringLiteral("再生中: \u2068") + folder.qpath() + "/" + sample.name + "\u2069";
     for (const QString& status : whilePlaying) {
         EXPECT_TRUE(status.startsWith(playingLine)) << status.toStdString();
     }
-    EXPECT_TRUE(pane.player->statusText().contains(messages::finished(QString()).trimmed()))
-        << pane.player->statusText().toStdString();
-    EXPECT_TRUE(pane.player->statusText().contains(messages::silentPlayback()));
+    EXPECT_EQ(pane.player->statusText(),
+              QStringLiteral("再生終了: \u2068") + folder.qpath() + "/" + sample.name + "\u2069");
+    // Without a sound device the line is what it is for any file; the mark beside the time
+    // tells of the silence.
+    EXPECT_FALSE(pane.player->statusText().contains(QStringLiteral("音声デバイス")));
 
     const std::int32_t length = pane.length();
     EXPECT_NEAR(length, sample.lengthMs, sample.frameMs);

@@ -28,8 +28,8 @@ TEST(MediaUnreadable, APermissionDeniedFileSaysWhyInJapanese) {
         const QString path = folder.qpath() + "/" + name;
         pane.player->setDispatchProperty(DispatchId::FileName, path);
         pane.player->setDispatchProperty(DispatchId::Command, QStringLiteral("open"));
-        EXPECT_EQ(pane.player->statusText(), QStringLiteral("ファイルを読めません: ") + path +
-                                                 QStringLiteral("（ファイルを読む権限がありません）"));
+        EXPECT_EQ(pane.player->statusText(), QStringLiteral("ファイルを読めません: \u2068") + path +
+                                                 QStringLiteral("\u2069（ファイルを読む権限がありません）"));
         EXPECT_FALSE(pane.player->deviceOpen());
     }
 }

@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include "base/Messages.h"
@@ -34,6 +36,16 @@ QString shownTime(PlayerControl& player) {
     return time ? time->text() : QStringLiteral("(no time)");
 }
 
+// A tooltip as the toolkit shows it: as markup when it looks like markup.
+QString shownToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) {
+        return tip;
+    }
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
 StatusLine* statusLine(PlayerControl& player) {
     return player.findChild<StatusLine*>(QStringLiteral("playerStatus"));
 }
@@ -54,25 +66,26 @@ TEST(PreOpenCheck, EachFindingGivesItsMessageOrLetsTheOpenGoAhead) {
         {" waveaudio ", Kind::Regular, "", Probe::Known, "audio/x-wav", true, nullptr},
         {"", Kind::Regular, "", Probe::Unknown, "", true, nullptr},  // the engine has its say
         {"Sequencer", Kind::Regular, "", Probe::Known, "audio/x-wav", true,
-         "開けません: f（デバイスの種類「Sequencer」は使えません）"},
+         "開けません: \u2068f\u2069（デバイスの種類「Sequencer」は使えません）"},
         {"Sequencer", Kind::Missing, "", Probe::Unknown, "", true,
-         "開けません: f（デバイスの種類「Sequencer」は使えません）"},
-        {"", Kind::Missing, "", Probe::Unknown, "", true, "ファイルが見つかりません: f"},
+         "開けません: \u2068f\u2069（デバイスの種類「Sequencer」は使えません）"},
+        {"", Kind::Missing, "", Probe::Unknown, "", true, "ファイルが見つかりません: \u2068f\u2069"},
         {"", Kind::Unreadable, "Permission denied", Probe::Unknown, "", true,
-         "ファイルを読めません: f（Permission denied）"},
+         "ファイルを読めません: \u2068f\u2069（Permission denied）"},
         {"", Kind::Folder, "", Probe::Unknown, "", true,
-         "再生できません: f（ファイルではなくフォルダーです）"},
+         "再生できません: \u2068f\u2069（ファイルではなくフォルダーです）"},
         {"", Kind::NotRegular, "", Probe::Unknown, "", true,
-         "再生できません: f（普通のファイルではありません）"},
+         "再生できません: \u2068f\u2069（普通のファイルではありません）"},
         {"", Kind::Regular, "Input/output error", Probe::Unreadable, "", true,
-         "ファイルを読めません: f（Input/output error）"},
-        {"", Kind::Regular, "", Probe::Empty, "", true, "ファイルが空です: f"},
+         "ファイルを読めません: \u2068f\u2069（Input/output error）"},
+        {"", Kind::Regular, "", Probe::Empty, "", true, "ファイルが空です: \u2068f\u2069"},
         {"WaveAudio", Kind::Regular, "", Probe::Known, "video/x-msvideo", true,
-         "開けません: f（デバイス「WaveAudio」で再生できる形式ではありません）"},
+         "開けません: \u2068f\u2069（デバイス「WaveAudio」で再生できる形式ではありません）"},
         {"WaveAudio", Kind::Regular, "", Probe::Unknown, "", true,
-         "開けません: f（デバイス「WaveAudio」で再生できる形式ではありません）"},
+         "開けません: \u2068f\u2069（デバイス「WaveAudio」で再生できる形式ではありません）"},
         {"", Kind::Regular, "", Probe::Known, "audio/midi", false,
-         "MIDI を再生できません: f（音源のサウンドフォントがありません。sounds/sf2 に置いてください）"},
+         "MIDI を再生できません: \u2068f\u2069（音源のサウンドフォントがありません。sounds/sf2 "
+         "に置いてください）"},
         {"Standard MIDI file", Kind::Regular, "", Probe::Known, "audio/midi", true, nullptr},
     };
     for (const auto& one : cases) {
@@ -132,11 +145,17 @@ TEST(PlayerButtons, StopThenPlayPlaysTheSameFileAgainFromItsStart) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.position() > 600; }, kWaitMs))
         << pane.player->statusText().toStdString();
 
+    const int stoppedAt = pane.bar->value();
+    const QString clockAtStop = shownTime(*pane.player);
     button(*pane.player, "停止")->click();
     // The window closes the device on the stop event; the line says how to go on.
     EXPECT_FALSE(pane.player->deviceOpen());
     EXPECT_EQ(pane.player->shownStatusText(),
-              QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
+              QStringLiteral("停止しました: \u2068long.wav\u2069（再生ボタンで最初から再生します）"));
+    // The bar stays where playback stopped, and the clock with it.
+    EXPECT_EQ(pane.bar->value(), stoppedAt);
+    EXPECT_EQ(shownTime(*pane.player), clockAtStop);
+    EXPECT_EQ(clockAtStop, QStringLiteral("0:%1 / 0:20").arg(stoppedAt / 1000, 2, 10, QLatin1Char('0')));
 
     std::vector<std::int32_t> positions;
     QObject::connect(pane.player, &PlayerControl::controlEvent, pane.window.get(), [&](int number, auto&&) {
@@ -148,8 +167,8 @@ TEST(PlayerButtons, StopThenPlayPlaysTheSameFileAgainFromItsStart) {
     ASSERT_TRUE(pane.player->deviceOpen()) << pane.player->statusText().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !positions.empty() && positions.back() > 300; }, kWaitMs));
     EXPECT_LT(*std::find_if(positions.begin(), positions.end(), [](std::int32_t p) { return p > 0; }), 500);
-    EXPECT_TRUE(
-        pane.player->statusText().startsWith(QStringLiteral("再生中: ") + folder.qpath() + "/long.wav"))
+    EXPECT_TRUE(pane.player->statusText().startsWith(QStringLiteral("再生中: \u2068") + folder.qpath() +
+                                                     "/long.wav\u2069"))
         << pane.player->statusText().toStdString();
     EXPECT_NEAR(pane.length(), 20000, 20);
 }
@@ -171,7 +190,7 @@ TEST(PlayerButtons, WithoutTheWindowStopAndBackStillReturnToTheStart) {
     EXPECT_FALSE(player.deviceOpen());
     EXPECT_EQ(position(), 0);
     EXPECT_EQ(player.shownStatusText(),
-              QStringLiteral("停止しました: long.wav（再生ボタンで最初から再生します）"));
+              QStringLiteral("停止しました: \u2068long.wav\u2069（再生ボタンで最初から再生します）"));
 
     button(player, "再生")->click();
     ASSERT_TRUE(player.deviceOpen());
@@ -183,16 +202,20 @@ TEST(PlayerButtons, WithoutTheWindowStopAndBackStillReturnToTheStart) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.engineState() == EngineState::Playing; }, kWaitMs));
 }
 
-TEST(PlayerTime, ShowsElapsedAndTotalAsMinutesAndSeconds) {
+TEST(PlayerTime, ShowsMinutesAndSecondsAndHoursOnceEitherSideReachesOne) {
     const struct {
         std::int64_t position, length;
         const char* expected;
     } cases[] = {
         {0, 0, "0:00 / 0:00"},
         {999, 1000, "0:00 / 0:01"},
-        {61999, 3600000, "1:01 / 60:00"},
         {-40, 59999, "0:00 / 0:59"},
-        {7265000, 7265000, "121:05 / 121:05"},
+        {3599999, 3599999, "59:59 / 59:59"},
+        {61999, 3600000, "0:01:01 / 1:00:00"},
+        {3600000, 3600000, "1:00:00 / 1:00:00"},
+        {36000000, 36000000, "10:00:00 / 10:00:00"},
+        {7265000, 7265000, "2:01:05 / 2:01:05"},
+        {3600000, 1000, "1:00:00 / 0:00:01"},
     };
     for (const auto& one : cases) {
         EXPECT_EQ(TransportBar::timeText(one.position, one.length), QString::fromUtf8(one.expected));
@@ -206,8 +229,14 @@ TEST(PlayerTime, ShowsElapsedAndTotalAsMinutesAndSeconds) {
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return shownTime(*pane.player) == QStringLiteral("0:01 / 0:20"); }, kWaitMs))
         << shownTime(*pane.player).toStdString();
+    // Closed, the clock stays where the bar does; the next open puts both at the start.
+    const int closedAt = pane.bar->value();
     pane.playback.closeRequest();
+    EXPECT_EQ(shownTime(*pane.player), QStringLiteral("0:01 / 0:20"));
+    EXPECT_EQ(pane.bar->value(), closedAt);
+    pane.play(QStringLiteral("long.wav"));
     EXPECT_EQ(shownTime(*pane.player), QStringLiteral("0:00 / 0:00"));
+    EXPECT_EQ(pane.bar->value(), 0);
 }
 
 TEST(PositionBar, GoesBackToZeroWhenTheNextFileStartsOpeningOrFails) {
@@ -226,7 +255,7 @@ TEST(PositionBar, GoesBackToZeroWhenTheNextFileStartsOpeningOrFails) {
         EXPECT_EQ(shownTime(*pane.player), QStringLiteral("0:00 / 0:00"));
     }
     // The undecodable one fails later, and the bar stays at 0.
-    ASSERT_TRUE(pane.waitForStatus(QStringLiteral("デコーダーがありません")));
+    ASSERT_TRUE(pane.waitForStatus(QStringLiteral("部品がありません")));
     EXPECT_EQ(pane.bar->value(), 0);
 }
 
@@ -241,19 +270,28 @@ QString settledStatus(MediaPane& pane) {
     return pane.player->statusText();
 }
 
-TEST(UndecodableStreams, AFileNothingOfWhichDecodesNamesTheDecoderAndNeverEnds) {
+TEST(UndecodableStreams, AFileNothingOfWhichDecodesSaysWhatLacksAndIsNeverSaidToPlay) {
     TempFolder folder;
     ASSERT_EQ(writeAvi(folder.file("zz.avi"), {}), "");
     MediaPane pane(folder.qpath());
+    QStringList lines;  // every line it has on the way
+    QObject::connect(statusLine(*pane.player), &StatusLine::messageShown,
+                     [&](const QString& shown) { lines << shown; });
     pane.play(QStringLiteral("zz.avi"));
     const QString status = settledStatus(pane);
-    EXPECT_TRUE(status.startsWith(QStringLiteral("再生できません: ") + folder.qpath() +
-                                  "/zz.avi（デコーダーがありません: "))
-        << status.toStdString();
-    EXPECT_TRUE(status.contains(QStringLiteral("video/x-avi-unknown"))) << status.toStdString();
-    EXPECT_FALSE(status.contains(QStringLiteral("再生終了")));
+    EXPECT_EQ(
+        status,
+        QStringLiteral("再生できません: \u2068") + folder.qpath() +
+            "/zz.avi\u2069（この形式の映像を再生する部品がありません: \u2068video/x-avi-unknown\u2069）");
     EXPECT_FALSE(pane.player->atEnd());
-    EXPECT_TRUE(pane.player->shownStatusText().startsWith(QStringLiteral("再生できません: zz.avi（")));
+    EXPECT_TRUE(
+        pane.player->shownStatusText().startsWith(QStringLiteral("再生できません: \u2068zz.avi\u2069（")));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), pane.player->shownStatusText());
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("再生中")) || line.contains(QStringLiteral("再生終了")))
+            << line.toStdString();
+    }
 }
 
 TEST(UndecodableStreams, TheLengthInTheHeaderIsShownBeforeAnyFrameIsDecoded) {
@@ -271,7 +309,7 @@ TEST(UndecodableStreams, TheLengthInTheHeaderIsShownBeforeAnyFrameIsDecoded) {
     });
     pane.play(QStringLiteral("zz3.avi"));
     // The missing decoder is still named, and the bar goes back to its start.
-    ASSERT_TRUE(pane.waitForStatus(QStringLiteral("デコーダーがありません")));
+    ASSERT_TRUE(pane.waitForStatus(QStringLiteral("部品がありません")));
     EXPECT_EQ(pane.bar->value(), 0);
     EXPECT_TRUE(reported.contains(QStringLiteral("0:00 / 0:03"))) << reported.join(' ').toStdString();
 }
@@ -282,7 +320,8 @@ TEST(UndecodableStreams, AudioBesideAnUndecodableVideoPlaysWithTheDecoderNamedUn
     MediaPane pane(folder.qpath());
     QStringList seen;
     pane.play(QStringLiteral("zzpcm.avi"));
-    const QString note = QStringLiteral("（デコーダーがありません: video/x-avi-unknown decoder）");
+    const QString note =
+        QStringLiteral("（この形式の映像を再生する部品がありません: \u2068video/x-avi-unknown\u2069）");
     ASSERT_TRUE(pane.waitForStatus(QStringLiteral("再生中"))) << pane.player->statusText().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -298,8 +337,8 @@ TEST(UndecodableStreams, AudioBesideAnUndecodableVideoPlaysWithTheDecoderNamedUn
             EXPECT_TRUE(status.contains(note)) << status.toStdString();
         }
     }
-    EXPECT_TRUE(pane.player->statusText().startsWith(QStringLiteral("再生終了: ") + folder.qpath() +
-                                                     "/zzpcm.avi" + note))
+    EXPECT_TRUE(pane.player->statusText().startsWith(QStringLiteral("再生終了: \u2068") + folder.qpath() +
+                                                     "/zzpcm.avi\u2069" + note))
         << pane.player->statusText().toStdString();
     button(*pane.player, "一時停止")->click();
     EXPECT_TRUE(pane.player->statusText().contains(note));
@@ -310,7 +349,7 @@ TEST(UndecodableStreams, AudioBesideAnUndecodableVideoPlaysWithTheDecoderNamedUn
 // What a screen reader reads, through the same interface its bridge asks. (The change
 // events reach a bridge only where the platform has one: the end-to-end suite listens for
 // them over AT-SPI.)
-TEST(StatusLine, AScreenReaderGetsTheLineAsShownAndTheWholePath) {
+TEST(StatusLine, AScreenReaderGetsAStatusBarWithTheLineAsShownAndTheWholePath) {
     TempFolder folder;
     ASSERT_EQ(samples::writeChimeWav(folder.file("chime.wav"), 0.3), "");
     MediaPane pane(folder.qpath());
@@ -318,19 +357,32 @@ TEST(StatusLine, AScreenReaderGetsTheLineAsShownAndTheWholePath) {
     ASSERT_TRUE(line);
     QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(line);
     ASSERT_TRUE(readable);
+    EXPECT_EQ(readable->role(), QAccessible::StatusBar);
+    ASSERT_TRUE(readable->textInterface());
 
     pane.player->setDispatchProperty(DispatchId::FileName, folder.qpath() + "/missing.wav");
     pane.player->setDispatchProperty(DispatchId::Command, QStringLiteral("open"));
-    EXPECT_EQ(readable->text(QAccessible::Name), QStringLiteral("ファイルが見つかりません: missing.wav"));
+    const QString missing = QStringLiteral("ファイルが見つかりません: \u2068missing.wav\u2069");
+    EXPECT_EQ(readable->text(QAccessible::Name), missing);
+    QAccessibleTextInterface* text = readable->textInterface();
+    EXPECT_EQ(text->text(0, text->characterCount()), missing);
     EXPECT_EQ(readable->text(QAccessible::Description),
-              QStringLiteral("ファイルが見つかりません: ") + folder.qpath() + "/missing.wav");
+              QStringLiteral("ファイルが見つかりません: \u2068") + folder.qpath() + "/missing.wav\u2069");
 
+    // Played without a sound device, the line says what it says of any file; the mark beside
+    // the time says there is no sound.
+    auto* silent = pane.player->findChild<QLabel*>(QStringLiteral("playerSilent"));
+    ASSERT_TRUE(silent);
     pane.play(QStringLiteral("chime.wav"));
     ASSERT_TRUE(pane.waitForEnd());
-    EXPECT_TRUE(readable->text(QAccessible::Name).startsWith(QStringLiteral("再生終了: chime.wav（")))
-        << readable->text(QAccessible::Name).toStdString();
-    EXPECT_TRUE(readable->text(QAccessible::Description)
-                    .startsWith(QStringLiteral("再生終了: ") + folder.qpath() + "/chime.wav（"));
+    EXPECT_EQ(readable->text(QAccessible::Name), QStringLiteral("再生終了: \u2068chime.wav\u2069"));
+    EXPECT_EQ(readable->text(QAccessible::Description),
+              QStringLiteral("再生終了: \u2068") + folder.qpath() + "/chime.wav\u2069");
+    EXPECT_FALSE(silent->isHidden());
+    EXPECT_EQ(silent->text(), QStringLiteral("音なし"));
+    QAccessibleInterface* mark = QAccessible::queryAccessibleInterface(silent);
+    EXPECT_EQ(mark->role(), QAccessible::StatusBar);
+    EXPECT_EQ(mark->text(QAccessible::Name), QStringLiteral("音声デバイスがないため、音なしで再生します"));
 }
 
 TEST(StatusLine, TheLineNamesTheFileByItsBareName) {
@@ -365,12 +417,9 @@ TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
          "（開こうとしましたが応答がありません。ファイルが壊れている可能性があります）"},
         {"zzpcm.avi",
          [](const QString& f) {
-             return messages::playing(f) + "（" +
-                    messages::decoderMissingNote("video/x-avi-unknown decoder") + "）（" +
-                    messages::silentPlayback() + "）";
+             return messages::playing(f) + "（" + messages::noVideoDecoder("video/x-avi-unknown") + "）";
          },
-         "（デコーダーがありません: video/x-avi-unknown "
-         "decoder）（音声デバイスが見つからないため、音なしで再生します）"},
+         "（この形式の映像を再生する部品がありません: \u2068video/x-avi-unknown\u2069）"},
         {"clip.mpg",
          [](const QString& f) { return messages::deviceMismatch(f, "Motion Picture Experts Group"); },
          "（デバイス「Motion Picture Experts Group」で再生できる形式ではありません）"},
@@ -383,6 +432,7 @@ TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
     bar.setFont(QFont(QStringLiteral("IPAGothic")));
     bar.resize(274, 49);
     bar.show();
+    bar.showSilentMark();  // the mark takes its room beside the time
     StatusLine& line = *bar.status();
     for (const auto& one : cases) {
         for (const QString& name : {QString::fromUtf8(one.name), longName}) {
@@ -391,7 +441,7 @@ TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
             const QString shown = line.shownText();
             EXPECT_TRUE(shown.contains(QString::fromUtf8(one.reason))) << shown.toStdString();
             EXPECT_FALSE(shown.contains(QStringLiteral("とても長い"))) << shown.toStdString();
-            EXPECT_EQ(line.toolTip(), one.message(folder + name));
+            EXPECT_EQ(shownToolTip(line.toolTip()), one.message(folder + name));
             EXPECT_GE(line.letterPixels(), 9);
             // Measured apart from the line's own layout: the wrapped text fits its room.
             QFont font = line.font();
@@ -405,8 +455,48 @@ TEST(StatusLine, AtTheOpeningSizeTheWholeReasonIsOnTheLine) {
     }
     // A short name keeps every letter.
     line.showMessage([](const QString& f) { return messages::playing(f); }, folder + "a.wav");
-    EXPECT_EQ(line.shownText(), QStringLiteral("再生中: a.wav"));
+    EXPECT_EQ(line.shownText(), QStringLiteral("再生中: \u2068a.wav\u2069"));
     EXPECT_EQ(line.letterPixels(), 12);
+}
+
+// Names are bytes a stranger chose: a tag, an entity, a right-to-left override, a line break.
+// Each shows as its own characters on the line and under the pointer, set apart so that it
+// cannot turn the program's words around.
+TEST(StatusLine, ANameThatLooksLikeMarkupOrTurnsTextAroundShowsAsItsOwnCharacters) {
+    const QString names[] = {
+        QStringLiteral("<img src=&#47;dev&#47;zero>.jpg"),
+        QStringLiteral("<font color=#000000>x.wav"),
+        QStringLiteral("<b>bold&lt;&amp;.avi"),
+        QStringLiteral("two\nlines.wav"),
+        QStringLiteral("\u202Eevil.wav"),  // the last: its line is laid out below
+    };
+    TransportBar bar(nullptr);
+    bar.resize(400, 49);
+    bar.show();
+    StatusLine& line = *bar.status();
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        line.showMessage([](const QString& f) { return messages::cannotPlay(f, messages::unknownFormat()); },
+                         QStringLiteral("/media/") + name);
+        EXPECT_EQ(line.shownText(), QStringLiteral("再生できません: \u2068") + name +
+                                        QStringLiteral("\u2069（ファイルの形式を判別できません）"));
+        EXPECT_EQ(shownToolTip(line.toolTip()),
+                  QStringLiteral("再生できません: \u2068/media/") + name +
+                      QStringLiteral("\u2069（ファイルの形式を判別できません）"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&line)->text(QAccessible::Name), line.shownText());
+    }
+    // Laid out as the line lays it out, the words after a right-to-left override in the name
+    // still run left to right, after the name.
+    const QString shown = line.shownText();
+    QTextLayout layout(shown, line.font());
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(4000);
+    layout.endLayout();
+    const int open = int(shown.indexOf(QStringLiteral("（")));
+    const int close = int(shown.size()) - 1;
+    EXPECT_LT(row.cursorToX(shown.indexOf(QLatin1Char(':'))), row.cursorToX(open));
+    EXPECT_LT(row.cursorToX(open), row.cursorToX(close)) << "the reason is turned around";
 }
 
 }  // namespace

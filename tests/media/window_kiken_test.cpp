@@ -21,12 +21,10 @@ TEST(OpeningThePanel, PlaysKikenWavFromTheCurrentFolderToItsEnd) {
     window.show();
     window.Command1->click();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window.MMControl1->statusText().startsWith(messages::playing(QString()).trimmed()); },
-        10000))
+        [&] { return window.MMControl1->statusText().startsWith(QStringLiteral("再生中: ")); }, 10000))
         << window.MMControl1->statusText().toStdString();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window.MMControl1->statusText().startsWith(messages::finished(QString()).trimmed()); },
-        15000))
+        [&] { return window.MMControl1->statusText().startsWith(QStringLiteral("再生終了: ")); }, 15000))
         << window.MMControl1->statusText().toStdString();
     EXPECT_TRUE(window.MMControl1->statusText().contains(QStringLiteral("kiken.wav")));
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 
@@ -28,6 +29,18 @@ TEST(SystemErrors, EachErrnoGivesItsReasonForAFolderAndForAFile) {
         {ESTALE, "ドライブに接続できません", "ドライブに接続できません"},
         {EHOSTDOWN, "ドライブに接続できません", "ドライブに接続できません"},
         {EIO, "読み込み中にエラーが起きました", "読み込み中にエラーが起きました"},
+        {EMFILE, "このプログラムが開いているファイルが多すぎます",
+         "このプログラムが開いているファイルが多すぎます"},
+        {ENFILE, "システム全体で開いているファイルが多すぎます",
+         "システム全体で開いているファイルが多すぎます"},
+        {ENXIO, "デバイスが見つからないか、接続されていません",
+         "デバイスが見つからないか、接続されていません"},
+        {ENODEV, "デバイスが見つからないか、接続されていません",
+         "デバイスが見つからないか、接続されていません"},
+        {EOVERFLOW, "ファイルが大きすぎて扱えません", "ファイルが大きすぎて扱えません"},
+        {ETXTBSY, "ファイルがほかのプログラムに使われています", "ファイルがほかのプログラムに使われています"},
+        {EROFS, "読み取り専用のドライブです", "読み取り専用のドライブです"},
+        {ENOMEM, "メモリが足りません", "メモリが足りません"},
     };
     for (const auto& one : cases) {
         SCOPED_TRACE(one.error);
@@ -36,10 +49,19 @@ TEST(SystemErrors, EachErrnoGivesItsReasonForAFolderAndForAFile) {
     }
 }
 
-TEST(SystemErrors, AnErrnoWithoutWordsOfItsOwnShowsItsNumberAndTheSystemText) {
-    const std::string expected = "エラー " + std::to_string(EMFILE) + ": " + std::strerror(EMFILE);
-    EXPECT_EQ(systemReason(EMFILE, ReadTarget::Folder).toStdString(), expected);
-    EXPECT_EQ(systemReason(EMFILE, ReadTarget::File).toStdString(), expected);
+// The system's text is English: no errno the kernel defines may bring a Latin letter into the
+// reason, and one nobody knows shows only its number.
+TEST(SystemErrors, NoErrnoReadsInTheSystemsOwnWords) {
+    for (int error = 1; error <= 133; ++error) {
+        SCOPED_TRACE(std::string(std::strerror(error)));
+        for (const ReadTarget target : {ReadTarget::Folder, ReadTarget::File}) {
+            const QString reason = systemReason(error, target);
+            EXPECT_FALSE(reason.isEmpty());
+            EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+                << reason.toStdString();
+        }
+    }
+    EXPECT_EQ(systemReason(9999, ReadTarget::File).toStdString(), "システムのエラーです（番号 9999）");
 }
 
 }  // namespace

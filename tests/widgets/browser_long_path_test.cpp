@@ -71,7 +71,7 @@ TEST(BrowserLongPath, StartedDeeperThanPathMaxTheFileListNamesTheFolderAndTheRea
         Form1 form(AudioOutput::Silent);
         // The start of the path and its end, and the reason after them, all in sight.
         const QString start = folder.qpath().left(30);
-        const QString end = QString(60, QLatin1Char('d')) + QStringLiteral("（");
+        const QString end = QString(60, QLatin1Char('d')) + QStringLiteral("\u2069（");
         const std::initializer_list<QAbstractScrollArea*> lists{form.File1, form.File2, form.Dir1, form.Dir2};
         for (QAbstractScrollArea* list : lists) {
             // The list's own notice, not the picture notice that the viewer lays over File2.

@@ -38,7 +38,7 @@ TEST(ViewerNotice, ABrokenPictureIsToldOverTheFileListInSightAndAloud) {
     window.click(QStringLiteral("broken.jpg"));
 
     const QString expected =
-        QStringLiteral("画像を表示できません: broken.jpg（ファイルが途中で切れています）");
+        QStringLiteral("画像を表示できません: \u2068broken.jpg\u2069（ファイルが途中で切れています）");
     QWidget* notice = opened.notice();
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisible());
@@ -71,8 +71,9 @@ TEST(ViewerNotice, TheNoticeNamesTheClickedFileWhereverItSortsInTheList) {
     window.click(QStringLiteral("b-notes.jpg"));
     QWidget* notice = opened.notice();
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name).toStdString(),
-              "画像を表示できません: b-notes.jpg（画像ファイルではないか、対応していない形式です）");
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name).toStdString(),
+        "画像を表示できません: \u2068b-notes.jpg\u2069（画像ファイルではないか、対応していない形式です）");
 }
 
 TEST(ViewerNotice, ANameThatLooksLikeMarkupShowsAsItStands) {
@@ -90,7 +91,8 @@ TEST(ViewerNotice, ANameThatLooksLikeMarkupShowsAsItStands) {
     const auto* label = form.Picture3->findChild<QLabel*>(QStringLiteral("viewerMessage"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(window.message(),
-              QStringLiteral("画像を表示できません: %1（画像ファイルではないか、対応していない形式です）")
+              QStringLiteral(
+                  "画像を表示できません: \u2068%1\u2069（画像ファイルではないか、対応していない形式です）")
                   .arg(joinPath(window.folder().qpath(), name)));
     // Read as markup, the label would hold the 600-pixel picture; as text it is a few lines.
     EXPECT_LT(label->height(), 200);
@@ -104,8 +106,9 @@ TEST(ViewerNotice, NoSelectionIsToldAndAListFilledAgainDropsTheNotice) {
     window.click(QStringLiteral("notes.jpg"));
     QWidget* notice = opened.notice();
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name).toStdString(),
-              "画像を表示できません: notes.jpg（画像ファイルではないか、対応していない形式です）");
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name).toStdString(),
+        "画像を表示できません: \u2068notes.jpg\u2069（画像ファイルではないか、対応していない形式です）");
 
     form.File2->clearSelection();
     form.File2_Click();

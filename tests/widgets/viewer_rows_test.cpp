@@ -98,8 +98,8 @@ TEST(ViewerRows, AGifCutInsideItsPictureSaysItIsCutShort) {
     for (const qsizetype length : {whole.size() * 3 / 5, whole.size() - 2}) {
         SCOPED_TRACE(length);
         window.show("cut.gif", whole.left(length));
-        EXPECT_EQ(window.message().toStdString(), "画像を表示できません: " + window.folder().path() +
-                                                      "/cut.gif（ファイルが途中で切れています）");
+        EXPECT_EQ(window.message().toStdString(), "画像を表示できません: \u2068" + window.folder().path() +
+                                                      "/cut.gif\u2069（ファイルが途中で切れています）");
     }
 }
 

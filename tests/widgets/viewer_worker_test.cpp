@@ -201,8 +201,8 @@ TEST(ViewerWorker, AFileFarLargerThanItsPictureIsRefusedWithoutBeingRead) {
         window.form().File2->setPath(window.folder().qpath());
         window.click(QString::fromUtf8(c.name));
         EXPECT_EQ(window.message().toStdString(),
-                  "画像を表示できません: " + path +
-                      "（ファイルが画像の大きさに比べて大きすぎるため、読み込みませんでした）");
+                  "画像を表示できません: \u2068" + path +
+                      "\u2069（ファイルが画像の大きさに比べて大きすぎるため、読み込みませんでした）");
         std::filesystem::remove(path);
     }
 }
@@ -228,8 +228,9 @@ TEST(ViewerWorker, TheShownPictureCountsAgainstTheBudgetAndGivesWayToOneThatFits
 
     // One that does not fit alone is refused with its size.
     window.show("third.bmp", bitmap(4200, 4200, 24));
-    EXPECT_EQ(window.message().toStdString(), "画像を表示できません: " + window.folder().file("third.bmp") +
-                                                  "（画像が大きすぎます: 4200 × 4200 ピクセル）");
+    EXPECT_EQ(window.message().toStdString(), "画像を表示できません: \u2068" +
+                                                  window.folder().file("third.bmp") +
+                                                  "\u2069（画像が大きすぎます: 4200 × 4200 ピクセル）");
     EXPECT_TRUE(form.Picture4->picture().isNull());
 }
 
