@@ -12,6 +12,7 @@
 #include "controls/ButtonFace.h"
 #include "controls/CommandButton.h"
 #include "media/EngineFactory.h"
+#include "media/MediaEnvironment.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ std::thread readFontList() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velmira::prepareMediaEnvironment();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmira"));
     QApplication::setDesktopFileName(QStringLiteral("org.velmira.Velmira"));

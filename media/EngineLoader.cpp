@@ -11,13 +11,13 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "base/Messages.h"
 #include "media/ContentType.h"
 #include "media/EngineFactory.h"
 #include "media/EngineModule.h"
+#include "media/MediaStart.h"
 #include "media/SoundFont.h"
 
 namespace velmira {
@@ -169,12 +169,8 @@ bool startMedia(QString* reason) {
 }
 
 void warmUpMedia() {
-    // The module is loaded on a thread of its own: the window does not wait for it.
-    std::thread([] {
-        if (const EngineModule* module = engineModule(nullptr)) {
-            module->warmUp();
-        }
-    }).detach();
+    // The module is loaded and GStreamer started on one thread: the window does not wait.
+    startMediaInBackground();
 }
 
 // The player's look at a file and its soundfont checks are the engine's too.

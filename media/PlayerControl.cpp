@@ -11,6 +11,7 @@
 #include "media/DeviceType.h"
 #include "media/EngineFactory.h"
 #include "media/FailureText.h"
+#include "media/MediaStart.h"
 #include "media/SoundFont.h"
 #include "media/TransportBar.h"
 
@@ -218,6 +219,10 @@ void PlayerControl::runCommand(const QString& command) {
     if (word == QLatin1String("open")) {
         openDevice();
     } else if (word == QLatin1String("play")) {
+        if (awaitingEngine_) {
+            playWhenOpen_ = true;
+            return;
+        }
         if (!open_) {
             return;  // the status already says why nothing is open
         }
@@ -228,6 +233,7 @@ void PlayerControl::runCommand(const QString& command) {
         engine_->play();
         resumeReports();
     } else if (word == QLatin1String("pause") || word == QLatin1String("stop")) {
+        playWhenOpen_ = false;
         if (open_) {
             // Nothing moves while paused: the bar keeps the last position, and the window sleeps.
             holdReports();
@@ -258,6 +264,31 @@ void PlayerControl::openDevice() {
     PreOpenInput facts;
     facts.deviceType = deviceType_;
     facts.file = lookAtFile(bytes);
+    if (facts.file.kind != FileFacts::Kind::Regular || mediaStarted()) {
+        openFile(bytes, std::move(facts));
+        return;
+    }
+    // The engine is still starting: the file opens once it has, and the window goes on.
+    open_ = true;
+    awaitingEngine_ = true;
+    playWhenOpen_ = false;
+    setFileStatus([](const QString& file) { return messages::opening(file); });
+    openingLine_ = OpeningLine::Opening;
+    whenMediaStarted(this, [this, open = opens_, bytes, facts] {
+        if (!awaitingEngine_ || opens_ != open) {
+            return;
+        }
+        awaitingEngine_ = false;
+        open_ = false;
+        const bool play = playWhenOpen_;
+        openFile(bytes, facts);
+        if (play) {
+            runCommand(QStringLiteral("play"));
+        }
+    });
+}
+
+void PlayerControl::openFile(const QByteArray& bytes, PreOpenInput facts) {
     if (facts.file.kind == FileFacts::Kind::Regular) {
         facts.contents = probeContents(bytes);
         facts.soundFontInstalled =
@@ -293,6 +324,7 @@ void PlayerControl::dropDevice() {
         }
     }
     open_ = false;
+    awaitingEngine_ = false;
     ready_ = false;
     atEnd_ = false;
 }

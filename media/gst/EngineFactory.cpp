@@ -1,5 +1,6 @@
 #include "media/EngineFactory.h"
 
+#include "media/MediaStart.h"
 #include "media/gst/GstEngine.h"
 #include "media/gst/PipelineThread.h"
 #include "media/gst/Runtime.h"
@@ -15,7 +16,7 @@ bool startMedia(QString* reason) {
 }
 
 void warmUpMedia() {
-    gst::warmUp();
+    startMediaInBackground();
 }
 
 bool waitForMediaTeardowns(int milliseconds) {

@@ -1,15 +1,11 @@
 #include "media/gst/Runtime.h"
 
 #include <dlfcn.h>
-#include <gst/base/gsttypefindhelper.h>
 #include <gst/pbutils/pbutils.h>
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 #include "media/gst/ErrorWatch.h"
 #include "media/gst/GstHandles.h"
@@ -82,10 +78,6 @@ void quietenLogs() {
     (gst_debug_add_log_function)(&logGstreamer, nullptr, nullptr);
     g_log_set_default_handler(&logGlib, nullptr);
     quietenAlsa();
-    // The OpenAL sink's library writes its errors to the terminal unless told otherwise.
-    if (!std::getenv("ALSOFT_LOGLEVEL")) {
-        setenv("ALSOFT_LOGLEVEL", "0", 0);
-    }
 }
 
 struct Initialisation {
@@ -121,32 +113,6 @@ bool initialise(QString* reason) {
         *reason = state.failure;
     }
     return state.ready;
-}
-
-void warmUp() {
-    // Once, after the window has first been painted: the first open then finds GStreamer
-    // started (on a new machine that means its plug-in registry built) and the plug-ins of a
-    // pipeline loaded. Nothing waits for this thread: a sound server that never answers
-    // keeps it, not the program's exit.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::thread([] {
-            if (!initialise(nullptr)) {
-                return;
-            }
-            for (const char* name : {"playbin", "appsink", "fakesink", "fdsrc", "filesrc", "videoconvert",
-                                     "videoscale", "audioconvert", "audioresample", "autoaudiosink"}) {
-                gst::adopt(gst_element_factory_make(name, nullptr));
-            }
-            // Bytes no type finder knows make every one of them run once: their plug-ins are
-            // loaded here, not in the first click's look at the file.
-            std::vector<guint8> unknown(4096);
-            for (std::size_t i = 0; i < unknown.size(); ++i) {
-                unknown[i] = guint8((i * 7919u) >> 3);
-            }
-            gst::Caps found(gst_type_find_helper_for_data(nullptr, unknown.data(), unknown.size(), nullptr));
-        }).detach();
-    });
 }
 
 }  // namespace velmira::gst

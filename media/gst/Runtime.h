@@ -12,7 +12,4 @@ Q_DECLARE_LOGGING_CATEGORY(mediaLog)
 // Starts GStreamer once for the process; false and a reason when it cannot.
 bool initialise(QString* reason);
 
-// Starts GStreamer and loads the playback plug-ins on a thread that is never waited for.
-void warmUp();
-
 }  // namespace velmira::gst
