@@ -208,4 +208,15 @@ inline QString pictureTooComplex() {
 
 // The end of the picture viewer's messages.
 
+// The media engine's budgets and endings.
+inline QString framePoolTooLarge(long long limitMiB) {
+    return QStringLiteral("映像の復号に要るメモリが上限（%1 MiB）を超えています").arg(limitMiB);
+}
+inline QString fileCutShort() {
+    return QStringLiteral("ファイルが途中で切れています");
+}
+inline QString outOfMemory() {
+    return QStringLiteral("メモリが足りません");
+}
+
 }  // namespace velmira::messages

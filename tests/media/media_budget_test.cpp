@@ -1,0 +1,171 @@
+// The video budget: one video and one audio stream are decoded, and a decoder's frames stay
+// within the frame pool's budget, its threads cut down until they fit, the film refused when
+// even one thread does not.
+
+#include <fcntl.h>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/Messages.h"
+#include "media/EngineFactory.h"
+#include "media/gst/FramePool.h"
+#include "media/gst/GstHandles.h"
+#include "media/gst/SourceGuard.h"
+#include "tests/media/media_fixtures.h"
+
+namespace velmira::test {
+namespace {
+
+// Runs a pipeline of GStreamer's own encoders to its end; "" or why it failed.
+std::string encode(const std::string& description) {
+    GError* error = nullptr;
+    gst::Element pipeline = gst::adopt(gst_parse_launch(description.c_str(), &error));
+    gst::Error owned(error);
+    if (!pipeline || owned) {
+        return owned ? owned->message : "gst_parse_launch";
+    }
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    gst::Bus bus(gst_element_get_bus(pipeline.get()));
+    gst::Message message(gst_bus_timed_pop_filtered(bus.get(), 120 * GST_SECOND,
+                                                    GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (!message) {
+        return "timed out";
+    }
+    return GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS ? "" : "the encoder failed";
+}
+
+TEST(FramePool, ThreadsAreCutDownUntilTheFramesFitAndNoneIsAFilmRefused) {
+    ASSERT_TRUE(startMedia(nullptr));
+    // A frame is each side rounded up to 64, times 1.5 bytes (4:2:0, 8 bits), 2 (4:2:2), 3
+    // (4:4:4), twice that past 8 bits; frames held are the codec's most references (16 for
+    // H.264 and H.265, 3 for MPEG-2, none for JPEG) + threads + 3, within 896 MiB.
+    const struct {
+        const char* caps;
+        int most;
+        int threads;  // 0: refused
+    } table[] = {
+        // 96 MiB a frame: 20 frames with one thread pass the budget.
+        {"video/x-h264, width=8192, height=8192, chroma-format=4:2:0, bit-depth-luma=(uint)8", 8, 0},
+        // 37.5 MiB a frame: 8 threads would hold 27 (1012 MiB), 4 hold 23 (862 MiB).
+        {"video/x-h264, width=5120, height=5120, chroma-format=4:2:0, bit-depth-luma=(uint)8", 8, 4},
+        {"video/x-h264, width=1920, height=1080, chroma-format=4:2:0, bit-depth-luma=(uint)8", 8, 8},
+        {"video/x-h264, width=1920, height=1080, chroma-format=4:2:0, bit-depth-luma=(uint)8", 2, 2},
+        // 23.9 MiB a frame (4:2:0 in 10 bits): 27 frames take 645 MiB.
+        {"video/x-h265, width=3840, height=2160, chroma-format=4:2:0, bit-depth-luma=(uint)10", 8, 8},
+        // 51 MiB a frame in 4:4:4, 10 bits: 20 frames pass.
+        {"video/x-h264, width=4096, height=2160, chroma-format=4:4:4, bit-depth-luma=(uint)10", 8, 0},
+        // MPEG-2 holds few references: 96 MiB a frame, 3 + 1 + 3 frames fit, 3 + 3 + 3 do not.
+        {"video/mpeg, mpegversion=2, width=8192, height=8192", 8, 3},
+        {"image/jpeg, width=8192, height=8192", 1, 1},
+        // No size, no bound.
+        {"video/x-h264", 8, 8},
+    };
+    for (const auto& row : table) {
+        gst::Caps caps(gst_caps_from_string(row.caps));
+        ASSERT_TRUE(caps) << row.caps;
+        const std::optional<int> threads = gst::threadsWithinBudget(
+            gst_caps_get_structure(caps.get(), 0), row.most, std::int64_t(896) * 1024 * 1024);
+        EXPECT_EQ(threads.value_or(0), row.threads) << row.caps;
+    }
+}
+
+// A film of 8192 x 8192 H.264 with 16 reference frames: refused with the limit named, and
+// nothing of it decoded.
+TEST(FramePool, AnEightThousandSquareFilmIsRefusedWithTheLimit) {
+    TempFolder folder;
+    ASSERT_TRUE(startMedia(nullptr));
+    if (!gst::Element(gst::adopt(gst_element_factory_make("x264enc", nullptr)))) {
+        GTEST_SKIP() << "no H.264 encoder";
+    }
+    ASSERT_EQ(encode("videotestsrc pattern=black num-buffers=3 ! "
+                     "video/x-raw,format=I420,width=8192,height=8192,framerate=5/1 ! "
+                     "x264enc speed-preset=ultrafast ref=16 ! h264parse ! qtmux ! filesink location=" +
+                     folder.file("huge.mov")),
+              "");
+    MediaPane pane(folder.qpath());
+    pane.play(QStringLiteral("huge.mov"));
+    const QString expected =
+        QStringLiteral("再生できません: ") + folder.qpath() +
+        QStringLiteral("/huge.mov（映像の復号に要るメモリが上限（896 MiB）を超えています）");
+    EXPECT_TRUE(pane.waitForStatus(QStringLiteral("上限"))) << pane.player->statusText().toStdString();
+    EXPECT_EQ(pane.player->statusText(), expected);
+    EXPECT_FALSE(pane.player->deviceOpen());
+}
+
+// Counts the decoders of each kind a pipeline holds.
+struct Decoders {
+    int video = 0;
+    int audio = 0;
+};
+Decoders decodersIn(GstElement* pipeline) {
+    Decoders found;
+    gst::Iterator elements(gst_bin_iterate_recurse(GST_BIN(pipeline)));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements.get(), &item) == GST_ITERATOR_OK) {
+        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        const char* klass =
+            factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : "";
+        if (klass && std::strstr(klass, "Decoder") &&
+            (std::strstr(klass, "Video") || std::strstr(klass, "Image"))) {
+            ++found.video;
+        } else if (klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Audio")) {
+            ++found.audio;
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    return found;
+}
+
+// Four video tracks and two sound tracks, in a Matroska file named .avi: one of each is
+// decoded, and the film plays to its end.
+TEST(StreamChoice, OnlyTheFirstVideoAndTheFirstAudioStreamAreDecoded) {
+    TempFolder folder;
+    ASSERT_TRUE(startMedia(nullptr));
+    const std::string path = folder.file("tracks.avi");
+    std::string description = "matroskamux name=mux ! filesink location=" + path;
+    for (int track = 0; track < 4; ++track) {
+        description +=
+            " videotestsrc num-buffers=10 ! video/x-raw,width=64,height=48,framerate=10/1 ! "
+            "jpegenc ! mux.video_" +
+            std::to_string(track);
+    }
+    for (int track = 0; track < 2; ++track) {
+        description +=
+            " audiotestsrc num-buffers=10 ! audio/x-raw,rate=8000,channels=1 ! vorbisenc ! mux.audio_" +
+            std::to_string(track);
+    }
+    ASSERT_EQ(encode(description), "");
+
+    gst::Element playbin = gst::adopt(gst_element_factory_make("playbin", nullptr));
+    // Read as the engine reads it: through the descriptor the guard allows.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    gst::GMemory<gchar> uri(gst_filename_to_uri(gst::descriptorPath(descriptor).c_str(), nullptr));
+    g_object_set(playbin.get(), "uri", uri.get(), "video-sink", gst_element_factory_make("fakesink", nullptr),
+                 "audio-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
+    gst::SourceGuard guard(playbin.get(), descriptor);
+    gst_element_set_state(playbin.get(), GST_STATE_PAUSED);
+    GstState state = GST_STATE_NULL;
+    EXPECT_EQ(gst_element_get_state(playbin.get(), &state, nullptr, 20 * GST_SECOND),
+              GST_STATE_CHANGE_SUCCESS);
+    const Decoders decoders = decodersIn(playbin.get());
+    EXPECT_EQ(decoders.video, 1);
+    EXPECT_EQ(decoders.audio, 1);
+    gst_element_set_state(playbin.get(), GST_STATE_PLAYING);
+    gst::Bus bus(gst_element_get_bus(playbin.get()));
+    gst::Message end(gst_bus_timed_pop_filtered(bus.get(), 20 * GST_SECOND,
+                                                GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(GST_MESSAGE_TYPE(end.get()), GST_MESSAGE_EOS);
+    EXPECT_FALSE(guard.refusal().has_value());
+    gst_element_set_state(playbin.get(), GST_STATE_NULL);
+    ::close(descriptor);
+}
+
+}  // namespace
+}  // namespace velmira::test
