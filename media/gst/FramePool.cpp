@@ -10,9 +10,25 @@ namespace velmira::gst {
 
 namespace {
 
-// Frames a decoder keeps past the references and its threads' own: the one being shown
-// and those waiting in the converter and scaler.
-constexpr int kFramesOnTheirWay = 3;
+// Pictures a decoder of a codec with motion keeps past its references and its threads' own
+// (two each: the one it decodes and the one it hands on): those waiting to be put back in
+// display order, the one being shown and those in the converter and scaler. Measured with
+// the stock H.264 decoder: 29 pictures of 4096 x 4096 with one thread, 35 with four.
+constexpr int kMotionPicturesBeside = 12;
+// A still codec's: the one shown and those on their way.
+constexpr int kStillPicturesBeside = 3;
+// What such a decoder keeps beside each picture for every block of 16 x 16 pixels: motion
+// vectors, reference indices and block types (about 0.55 byte a pixel).
+constexpr int kMotionBytesPerBlock = 144;
+
+bool isStill(const char* codec) {
+    for (const char* still : {"image/jpeg", "image/png", "video/x-dv", "video/x-raw"}) {
+        if (std::strcmp(codec, still) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The reference frames a codec's streams may ask for. A stream says how many it uses, but
 // it is the file's word: the most its codec allows is what it can make a decoder hold.
@@ -23,10 +39,8 @@ int mostReferenceFrames(const char* codec) {
             return 3;
         }
     }
-    for (const char* stills : {"image/jpeg", "image/png", "video/x-dv", "video/x-raw"}) {
-        if (std::strcmp(codec, stills) == 0) {
-            return 0;
-        }
+    if (isStill(codec)) {
+        return 0;
     }
     if (std::strcmp(codec, "video/x-vp9") == 0 || std::strcmp(codec, "video/x-av1") == 0) {
         return 8;
@@ -68,10 +82,15 @@ std::int64_t framePoolBytes(const GstStructure* input, int threads) {
     }
     // Decoders pad each side to whole blocks and beyond, for their motion search.
     constexpr int kPadding = 64;
-    const std::int64_t frame =
-        roundUp(width, kPadding) * roundUp(height, kPadding) * halfBytesPerPixel(input) / 2;
-    const int held = mostReferenceFrames(gst_structure_get_name(input)) + threads + kFramesOnTheirWay;
-    return frame * held;
+    const std::int64_t paddedWidth = roundUp(width, kPadding);
+    const std::int64_t paddedHeight = roundUp(height, kPadding);
+    const char* codec = gst_structure_get_name(input);
+    const bool still = isStill(codec);
+    const std::int64_t picture = paddedWidth * paddedHeight * halfBytesPerPixel(input) / 2 +
+                                 (still ? 0 : paddedWidth / 16 * (paddedHeight / 16) * kMotionBytesPerBlock);
+    const int held =
+        mostReferenceFrames(codec) + 2 * threads + (still ? kStillPicturesBeside : kMotionPicturesBeside);
+    return picture * held;
 }
 
 std::optional<int> threadsWithinBudget(const GstStructure* input, int mostThreads, std::int64_t budgetBytes) {

@@ -7,11 +7,12 @@
 
 namespace velmira::gst {
 
-// What the frames of one video decoder take at once, in bytes, for the stream its input caps
-// describe: each frame as the decoder allocates it (the picture rounded up to whole blocks,
-// in the bytes a pixel of its chroma format and bit depth takes), times the frames held: the
-// most reference frames its codec allows, one a decoding thread, and those on their way to
-// the screen. 0 when the caps give no size.
+// What the pictures of one video decoder take at once, in bytes, for the stream its input
+// caps describe: each picture as the decoder allocates it (the frame rounded up to whole
+// blocks, in the bytes a pixel of its chroma format and bit depth takes, and the motion data
+// kept beside it), times the pictures held: the most reference frames its codec allows, two
+// a decoding thread, and those waiting for display order or on their way to the screen. 0
+// when the caps give no size.
 std::int64_t framePoolBytes(const GstStructure* input, int threads);
 
 // The most decoding threads, from one up to mostThreads, with which the pool stays within

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <gst/pbutils/pbutils.h>
+#include <malloc.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -80,6 +81,10 @@ void quietenLogs() {
     quietenAlsa();
 }
 
+// Allocations from this size up are mapped on their own: frames of a film larger than about
+// 1280 x 720, and the buffers beside them.
+constexpr int kOwnMappingBytes = 1 << 20;
+
 struct Initialisation {
     std::once_flag once;
     bool ready = false;
@@ -105,6 +110,10 @@ bool initialise(QString* reason) {
             qCDebug(mediaLog, "GStreamer did not start: %s", qPrintable(state.failure));
             return;
         }
+        // A film's pictures each get a mapping of their own, which goes back to the system
+        // as soon as it is freed. Left to the heap, a picture freed into the top of a decoder
+        // thread's heap stays resident after the film, whatever is trimmed.
+        mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
         gst_pb_utils_init();
         registerErrorWatch();
         registerScaledJpegDecoder();

@@ -156,7 +156,8 @@ void watchPad(const std::shared_ptr<State>& owner, GstPad* pad) {
 bool fitFramePool(State& state, GstPad* pad, GstEvent* event) {
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
-    if (!caps || gst_caps_get_size(caps) == 0) {
+    // A side past its limit is the refusal that says most.
+    if (!caps || gst_caps_get_size(caps) == 0 || frameTooLarge(caps)) {
         return true;
     }
     const GstStructure* input = gst_caps_get_structure(caps, 0);

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "base/Messages.h"
@@ -15,6 +17,7 @@
 #include "media/gst/GstHandles.h"
 #include "media/gst/SourceGuard.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/ProcessMemory.h"
 
 namespace velmira::test {
 namespace {
@@ -40,27 +43,31 @@ std::string encode(const std::string& description) {
 
 TEST(FramePool, ThreadsAreCutDownUntilTheFramesFitAndNoneIsAFilmRefused) {
     ASSERT_TRUE(startMedia(nullptr));
-    // A frame is each side rounded up to 64, times 1.5 bytes (4:2:0, 8 bits), 2 (4:2:2), 3
-    // (4:4:4), twice that past 8 bits; frames held are the codec's most references (16 for
-    // H.264 and H.265, 3 for MPEG-2, none for JPEG) + threads + 3, within 896 MiB.
+    // A picture is its frame, each side rounded up to 64, in 1.5 bytes a pixel (4:2:0, 8
+    // bits), 2 (4:2:2) or 3 (4:4:4), twice that past 8 bits, and for codecs with motion 144
+    // bytes a 16 x 16 block beside it. Pictures held: the codec's most references (16 for
+    // H.264 and H.265, 3 for MPEG-2, none for JPEG) + 2 a thread + 12 (3 for JPEG). The
+    // budget is 1000 MiB, 1,048,576,000 bytes.
     const struct {
         const char* caps;
         int most;
         int threads;  // 0: refused
     } table[] = {
-        // 96 MiB a frame: 20 frames with one thread pass the budget.
+        // 138,412,032 bytes a picture: 30 with one thread are 4.2 GB.
         {"video/x-h264, width=8192, height=8192, chroma-format=4:2:0, bit-depth-luma=(uint)8", 8, 0},
-        // 37.5 MiB a frame: 8 threads would hold 27 (1012 MiB), 4 hold 23 (862 MiB).
-        {"video/x-h264, width=5120, height=5120, chroma-format=4:2:0, bit-depth-luma=(uint)8", 8, 4},
+        // 34,603,008 bytes: one thread holds 30 (1,038,090,240), two 32 (1,107,296,256).
+        {"video/x-h264, width=4096, height=4096, chroma-format=4:2:0, bit-depth-luma=(uint)8", 8, 1},
+        // MPEG-2's few references: 15 + 2 a thread, 29 with 7 threads (1,003,487,232).
+        {"video/mpeg, mpegversion=2, width=4096, height=4096", 8, 7},
+        // 4,308,480 bytes (1920 x 1088): 44 pictures with 8 threads.
         {"video/x-h264, width=1920, height=1080, chroma-format=4:2:0, bit-depth-luma=(uint)8", 8, 8},
         {"video/x-h264, width=1920, height=1080, chroma-format=4:2:0, bit-depth-luma=(uint)8", 2, 2},
-        // 23.9 MiB a frame (4:2:0 in 10 bits): 27 frames take 645 MiB.
-        {"video/x-h265, width=3840, height=2160, chroma-format=4:2:0, bit-depth-luma=(uint)10", 8, 8},
-        // 51 MiB a frame in 4:4:4, 10 bits: 20 frames pass.
+        // 29,767,680 bytes (3840 x 2176 in 4:2:0, 10 bits): 35.2 pictures fit, 34 with 3 threads.
+        {"video/x-h265, width=3840, height=2160, chroma-format=4:2:0, bit-depth-luma=(uint)10", 8, 3},
+        // 58,490,880 bytes in 4:4:4, 10 bits: 17.9 fit, 30 are needed.
         {"video/x-h264, width=4096, height=2160, chroma-format=4:4:4, bit-depth-luma=(uint)10", 8, 0},
-        // MPEG-2 holds few references: 96 MiB a frame, 3 + 1 + 3 frames fit, 3 + 3 + 3 do not.
-        {"video/mpeg, mpegversion=2, width=8192, height=8192", 8, 3},
-        {"image/jpeg, width=8192, height=8192", 1, 1},
+        // 100,663,296 bytes a still: 2 a thread + 3, 9 with 3 threads.
+        {"image/jpeg, width=8192, height=8192", 8, 3},
         // No size, no bound.
         {"video/x-h264", 8, 8},
     };
@@ -68,7 +75,7 @@ TEST(FramePool, ThreadsAreCutDownUntilTheFramesFitAndNoneIsAFilmRefused) {
         gst::Caps caps(gst_caps_from_string(row.caps));
         ASSERT_TRUE(caps) << row.caps;
         const std::optional<int> threads = gst::threadsWithinBudget(
-            gst_caps_get_structure(caps.get(), 0), row.most, std::int64_t(896) * 1024 * 1024);
+            gst_caps_get_structure(caps.get(), 0), row.most, std::int64_t(1000) * 1024 * 1024);
         EXPECT_EQ(threads.value_or(0), row.threads) << row.caps;
     }
 }
@@ -90,10 +97,48 @@ TEST(FramePool, AnEightThousandSquareFilmIsRefusedWithTheLimit) {
     pane.play(QStringLiteral("huge.mov"));
     const QString expected =
         QStringLiteral("再生できません: ") + folder.qpath() +
-        QStringLiteral("/huge.mov（映像の復号に要るメモリが上限（896 MiB）を超えています）");
+        QStringLiteral("/huge.mov（映像の復号に要るメモリが上限（1000 MiB）を超えています）");
     EXPECT_TRUE(pane.waitForStatus(QStringLiteral("上限"))) << pane.player->statusText().toStdString();
     EXPECT_EQ(pane.player->statusText(), expected);
     EXPECT_FALSE(pane.player->deviceOpen());
+}
+
+// A film of 4096 x 4096 H.264 fits with one decoding thread: it plays to its end within 1.2 GB,
+// and once it closes the memory it took goes back to the system.
+TEST(FramePool, ALargeFilmPlaysWithinTheBudgetAndItsMemoryGoesBackWhenItCloses) {
+    TempFolder folder;
+    ASSERT_TRUE(startMedia(nullptr));
+    if (!gst::Element(gst::adopt(gst_element_factory_make("x264enc", nullptr)))) {
+        GTEST_SKIP() << "no H.264 encoder";
+    }
+    ASSERT_EQ(encode("videotestsrc pattern=ball num-buffers=20 ! "
+                     "video/x-raw,format=I420,width=4096,height=4096,framerate=10/1 ! "
+                     "x264enc speed-preset=ultrafast ref=16 ! h264parse ! qtmux ! filesink location=" +
+                     folder.file("large.mov")),
+              "");
+    ASSERT_EQ(
+        encode("videotestsrc num-buffers=10 ! video/x-raw,format=I420,width=160,height=120,framerate=10/1 ! "
+               "x264enc speed-preset=ultrafast ! h264parse ! qtmux ! filesink location=" +
+               folder.file("small.mov")),
+        "");
+    MediaPane pane(folder.qpath());
+    // The level before the film: the engine has played a small film of the same kind, its
+    // libraries are loaded, and the encoder's memory has gone back.
+    pane.play(QStringLiteral("small.mov"));
+    ASSERT_TRUE(pane.waitForEnd());
+    pane.player->setDispatchProperty(DispatchId::Command, QStringLiteral("close"));
+    ASSERT_TRUE(waitForMediaTeardowns(kWaitMs));
+    malloc_trim(0);
+    const long before = residentKilobytes();
+    // The peak counts from here.
+    std::ofstream("/proc/self/clear_refs") << "5";
+
+    pane.play(QStringLiteral("large.mov"));
+    ASSERT_TRUE(pane.waitForEnd()) << pane.player->statusText().toStdString();
+    EXPECT_LT(statusKilobytes("/proc/self/status", "VmHWM"), 1200L * 1000 * 1000 / 1024);
+    pane.player->setDispatchProperty(DispatchId::Command, QStringLiteral("close"));
+    ASSERT_TRUE(waitForMediaTeardowns(kWaitMs));
+    EXPECT_LE(residentKilobytes(), before * 6 / 5) << "before the film: " << before << " kB";
 }
 
 // Counts the decoders of each kind a pipeline holds.
