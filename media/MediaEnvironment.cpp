@@ -27,6 +27,10 @@ void prepareMediaEnvironment() {
         setenv("ORC_CODE", "backup", 0);
     }
     setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // The MIDI synthesiser reads its soundfont with a team of threads; a thread the team
+    // cannot have, as when memory is short, ends the whole process. One thread reads it no
+    // slower.
+    setenv("OMP_NUM_THREADS", "1", 0);
 }
 
 }  // namespace velmira

@@ -403,7 +403,11 @@ void PlayerControl::engineError(const EngineFailure& failure) {
                                 ? failure.detail
                                 : missingDecoder_;
     missingDecoder_.clear();
-    if (!missing.isEmpty() && soundFontIsWhatLacks(missing)) {
+    if (failure.kind == EngineFailure::Kind::OutOfMemory || failure.kind == EngineFailure::Kind::Truncated) {
+        // What a decoder was missing, if anything, came of that.
+        const QString reason = failureReason(failure);
+        setStatus([reason](const QString& file) { return messages::cannotPlay(file, reason); });
+    } else if (!missing.isEmpty() && soundFontIsWhatLacks(missing) && !soundFontInstalled()) {
         setStatus([](const QString& file) { return messages::noSoundFont(file); });
     } else if (!missing.isEmpty()) {
         setStatus([missing](const QString& file) { return messages::missingDecoder(file, missing); });

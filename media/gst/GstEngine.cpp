@@ -72,6 +72,7 @@ struct GstEngine::Pipeline {
     AudioChoice audio = AudioChoice::Silent;
     bool audioAnswered = false;
     int descriptor = -1;
+    off_t openedSize = 0;  // the file's size at the open
     std::unique_ptr<VideoOutput> video;
     std::unique_ptr<SourceGuard> guard;
     std::unique_ptr<HeaderLength> headerLength;
@@ -136,6 +137,8 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     }
     auto pipeline = std::make_unique<Pipeline>();
     pipeline->descriptor = descriptor;
+    struct stat opened {};
+    pipeline->openedSize = fstat(descriptor, &opened) == 0 ? opened.st_size : 0;
     pipeline->playbin = adopt(gst_element_factory_make("playbin", nullptr));
     if (!pipeline->playbin) {
         ::close(descriptor);
@@ -316,8 +319,20 @@ bool GstEngine::hasVideo() const {
 }
 
 void GstEngine::fail(const EngineFailure& failure) {
+    EngineFailure told = failure;
+    told.kind = kindToTell(failure.kind, memoryIsShort());
+    // A file that shrank while it played has its end cut off, whatever the demuxer made of it.
+    if (told.kind != EngineFailure::Kind::OutOfMemory && pipeline_ && fileShrank()) {
+        told.kind = EngineFailure::Kind::Truncated;
+    }
     close();
-    listener_.engineError(failure);
+    listener_.engineError(told);
+}
+
+bool GstEngine::fileShrank() const {
+    struct stat now {};
+    return pipeline_->descriptor >= 0 && fstat(pipeline_->descriptor, &now) == 0 &&
+           now.st_size < pipeline_->openedSize;
 }
 
 void GstEngine::handleMessage(GstMessage* message) {
@@ -429,6 +444,11 @@ void GstEngine::handleEndOfStream() {
             fail({EngineFailure::Kind::MissingDecoder, pipeline_->missingDecoder});
             return;
         }
+    }
+    // The end came early: the file was cut while it played.
+    if (fileShrank()) {
+        fail({EngineFailure::Kind::Truncated, {}});
+        return;
     }
     listener_.engineEndOfStream();
 }

@@ -52,6 +52,8 @@ private:
     void handleStateChange(GstMessage* message);
     void handleEndOfStream();
     void fail(const EngineFailure& failure);
+    // Whether the open file is smaller now than when it was opened.
+    bool fileShrank() const;
     void reopenSilently();
     void checkOpening();
     void soundServerSilent();
