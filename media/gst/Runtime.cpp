@@ -55,7 +55,7 @@ void logAlsa(const char* file, int line, const char* function, int error, const 
     qCDebug(mediaLog, "ALSA %s:%d %s: %s (%d)", file, line, function, text, error);
 }
 
-void quietenAlsa() {
+void loadQuietAlsa() {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!alsa) {
@@ -78,7 +78,18 @@ void quietenLogs() {
     (gst_debug_remove_log_function)(nullptr);
     (gst_debug_add_log_function)(&logGstreamer, nullptr, nullptr);
     g_log_set_default_handler(&logGlib, nullptr);
-    quietenAlsa();
+}
+
+// MPEG video and MPEG audio decode through libmpeg2 and mpg123 before libav: libav's
+// library brings TLS and network protocols into the process with it, and this program opens
+// no connection. libav stays for what only it decodes.
+void preferDecodersWithoutNetworkLibraries() {
+    for (const char* name : {"mpeg2dec", "mpg123audiodec"}) {
+        if (GstElementFactory* factory = gst_element_factory_find(name)) {
+            gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(factory), GST_RANK_PRIMARY + 1);
+            gst_object_unref(factory);
+        }
+    }
 }
 
 // Allocations from this size up are mapped on their own: frames of a film larger than about
@@ -114,6 +125,7 @@ bool initialise(QString* reason) {
         // as soon as it is freed. Left to the heap, a picture freed into the top of a decoder
         // thread's heap stays resident after the film, whatever is trimmed.
         mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+        preferDecodersWithoutNetworkLibraries();
         gst_pb_utils_init();
         registerErrorWatch();
         registerScaledJpegDecoder();
@@ -122,6 +134,11 @@ bool initialise(QString* reason) {
         *reason = state.failure;
     }
     return state.ready;
+}
+
+void quietenAlsa() {
+    static std::once_flag once;
+    std::call_once(once, &loadQuietAlsa);
 }
 
 }  // namespace velmira::gst
