@@ -65,7 +65,7 @@ void whenMediaStarted(QObject* context, std::function<void()> then) {
     {
         std::lock_guard lock(state.mutex);
         if (!state.finished) {
-            state.waiting.push_back([guard = QPointer<QObject>(context), then = std::move(then)] {
+            state.waiting.emplace_back([guard = QPointer<QObject>(context), then = std::move(then)] {
                 if (guard) {
                     then();
                 }

@@ -49,7 +49,7 @@ TEST(DISABLED_MidiUnderACap, Run) {
         }
     }
     // The soundfont alone takes more than this.
-    const rlimit cap{rlim_t(mappedKilobytes + 64 * 1024) * 1024, RLIM_INFINITY};
+    const rlimit cap{(rlim_t(mappedKilobytes) + rlim_t(64) * 1024) * 1024, RLIM_INFINITY};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
     pane.play(QStringLiteral("tune.mid"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pane.player->deviceOpen() || pane.player->atEnd(); }, kWaitMs));
