@@ -13,7 +13,6 @@
 #include <string>
 #include <utility>
 
-#include "base/Messages.h"
 #include "media/ContentType.h"
 #include "media/EngineFactory.h"
 #include "media/EngineModule.h"
@@ -86,14 +85,14 @@ class StandInEngine final : public MediaEngine {
 public:
     StandInEngine(MediaEngineListener& listener, AudioOutput audio) : listener_(listener), audio_(audio) {}
 
-    bool open(const QByteArray& fileName, QString* reason) override {
+    bool open(const QByteArray& fileName, EngineFailure* failure) override {
         if (!engineLoadingTheModule()) {
-            if (reason) {
-                *reason = messages::playbackProblem();
+            if (failure) {
+                *failure = {EngineFailure::Kind::Other, QStringLiteral("no engine module")};
             }
             return false;
         }
-        return engine_->open(fileName, reason);
+        return engine_->open(fileName, failure);
     }
     void setVideoBounds(const QSize& bounds) override {
         bounds_ = bounds;

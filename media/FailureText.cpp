@@ -36,6 +36,8 @@ QString failureReason(const EngineFailure& failure) {
             return messages::outOfMemory();
         case EngineFailure::Kind::Truncated:
             return messages::fileCutShort();
+        case EngineFailure::Kind::NotAFile:
+            return messages::notAFile();
         case EngineFailure::Kind::Other:
             break;
     }

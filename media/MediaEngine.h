@@ -27,6 +27,7 @@ struct EngineFailure {
         FramePoolTooLarge,  // the frames a decoder would hold pass the frame pool's budget
         OutOfMemory,        // an allocation failed
         Truncated,          // the file ended before what its header promised
+        NotAFile,           // the name leads to a pipe, a device or a socket
     };
     Kind kind = Kind::Other;
     QString detail;
@@ -75,9 +76,9 @@ public:
     static constexpr std::int64_t kFramePoolBudgetMiB = 1000;
 
     virtual ~MediaEngine() = default;
-    // Starts opening the file (its bytes, an absolute or relative name); false and a reason
-    // when it cannot even begin.
-    virtual bool open(const QByteArray& fileName, QString* reason) = 0;
+    // Starts opening the file (its bytes, an absolute or relative name); false and why, by
+    // kind, when it cannot even begin.
+    virtual bool open(const QByteArray& fileName, EngineFailure* failure) = 0;
     // The largest frame the next open delivers; the frame keeps its aspect ratio inside it
     // and is never made larger. An empty size sets no bound.
     virtual void setVideoBounds(const QSize& bounds) = 0;

@@ -305,8 +305,9 @@ void PlayerControl::openFile(const QByteArray& bytes, PreOpenInput facts) {
                                           : display->innerSize());
     engine_->setVideoWindow(videoWindow);
     engine_->setKnownContent(facts.contents.certainType);
-    QString reason;
-    if (!engine_->open(bytes, &reason)) {
+    EngineFailure failure;
+    if (!engine_->open(bytes, &failure)) {
+        const QString reason = failureReason(failure);
         setStatus([reason](const QString& file) { return messages::cannotPlay(file, reason); });
         return;
     }

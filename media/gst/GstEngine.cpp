@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/Messages.h"
 #include "media/gst/AudioSink.h"
 #include "media/gst/BusWatch.h"
 #include "media/gst/DecoderSetup.h"
@@ -41,21 +40,22 @@ struct Progress {
 };
 
 // Opens the file for reading as a regular file only: a FIFO, a device or a socket cannot
-// make the open or a later read wait. -1 and a reason in Japanese when it cannot.
-int openRegularFile(const QByteArray& fileName, QString* reason) {
+// make the open or a later read wait. -1 and why when it cannot.
+int openRegularFile(const QByteArray& fileName, EngineFailure* failure) {
     const int descriptor = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
-        qCDebug(mediaLog, "open %s: %s", fileName.constData(), std::strerror(errno));
-        if (reason) {
-            *reason = messages::readFailed();
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        qCDebug(mediaLog, "open %s: %s", fileName.constData(), qPrintable(error));
+        if (failure) {
+            *failure = {EngineFailure::Kind::Unreadable, error};
         }
         return -1;
     }
     struct stat info {};
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
-        if (reason) {
-            *reason = messages::notAFile();
+        if (failure) {
+            *failure = {EngineFailure::Kind::NotAFile, {}};
         }
         return -1;
     }
@@ -121,17 +121,17 @@ void GstEngine::reportSilence() {
     }
 }
 
-bool GstEngine::open(const QByteArray& fileName, QString* reason) {
+bool GstEngine::open(const QByteArray& fileName, EngineFailure* failure) {
     close();
     QString startFailure;
     if (!initialise(&startFailure)) {
         qCDebug(mediaLog, "GStreamer: %s", qPrintable(startFailure));
-        if (reason) {
-            *reason = messages::playbackProblem();
+        if (failure) {
+            *failure = {EngineFailure::Kind::Other, startFailure};
         }
         return false;
     }
-    const int descriptor = openRegularFile(fileName, reason);
+    const int descriptor = openRegularFile(fileName, failure);
     if (descriptor < 0) {
         return false;
     }
@@ -142,8 +142,8 @@ bool GstEngine::open(const QByteArray& fileName, QString* reason) {
     pipeline->playbin = adopt(gst_element_factory_make("playbin", nullptr));
     if (!pipeline->playbin) {
         ::close(descriptor);
-        if (reason) {
-            *reason = messages::decoderMissingNote(QStringLiteral("playbin"));
+        if (failure) {
+            *failure = {EngineFailure::Kind::MissingDecoder, QStringLiteral("playbin")};
         }
         return false;
     }
@@ -489,10 +489,10 @@ void GstEngine::handleError(GstMessage* message) {
 void GstEngine::reopenSilently() {
     const QByteArray fileName = fileName_;
     const bool playing = wanted_ == EngineState::Playing;
-    QString reason;
-    if (!open(fileName, &reason)) {
+    EngineFailure failure;
+    if (!open(fileName, &failure)) {
         close();
-        listener_.engineError({EngineFailure::Kind::Unreadable, reason});
+        listener_.engineError({EngineFailure::Kind::Unreadable, failure.detail});
         return;
     }
     if (playing) {

@@ -48,8 +48,8 @@ TEST(EngineLoader, TheStandInKeepsTheDisplayBoundsUntilTheModuleLoadsAndHandsThe
     EXPECT_FALSE(engine->hasVideo());
     engine->setVideoBounds(QSize(317, 261));
 
-    QString reason;
-    ASSERT_TRUE(engine->open(QByteArray::fromStdString(video), &reason)) << reason.toStdString();
+    EngineFailure failure;
+    ASSERT_TRUE(engine->open(QByteArray::fromStdString(video), &failure)) << failure.detail.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.ready || !heard.error.isEmpty(); }, 20000));
     ASSERT_TRUE(heard.error.isEmpty()) << heard.error.toStdString();
     engine->play();

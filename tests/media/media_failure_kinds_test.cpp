@@ -97,6 +97,7 @@ TEST(FailureKinds, TheReasonShownIsJapaneseAndKeepsGstreamersWordsOut) {
               QStringLiteral("トラックの数が上限（64）を超えています"));
     EXPECT_EQ(failureReason({Kind::OutOfMemory, english}), QStringLiteral("メモリが足りません"));
     EXPECT_EQ(failureReason({Kind::Truncated, {}}), QStringLiteral("ファイルが途中で切れています"));
+    EXPECT_EQ(failureReason({Kind::NotAFile, {}}), QStringLiteral("普通のファイルではありません"));
     EXPECT_EQ(failureReason({Kind::FramePoolTooLarge, {}}),
               QStringLiteral("映像の復号に要るメモリが上限（1000 MiB）を超えています"));
     // A file that stops answering is not called damaged.
