@@ -48,7 +48,8 @@ PlayerControl::PlayerControl(QWidget* parent, const EngineFactory& makeEngine)
 PlayerControl::~PlayerControl() = default;
 
 EngineState PlayerControl::engineState() const {
-    return engine_->state();
+    // A file waiting for the engine to start is opening, as far as the player goes.
+    return awaitingEngine_ ? EngineState::Opening : engine_->state();
 }
 
 QString PlayerControl::statusText() const {

@@ -48,8 +48,9 @@ TEST(OpeningThePanel, AClickBeforeTheEngineHasStartedOpensKikenWavWhenItHas) {
     Form1 window(AudioOutput::Silent);
     window.show();
     window.Command1->click();
+    // The engine has not been asked yet: it would have said at once that it plays silently.
     EXPECT_FALSE(mediaStarted());
-    EXPECT_EQ(window.MMControl1->engineState(), EngineState::Closed);
+    EXPECT_EQ(window.MMControl1->engineState(), EngineState::Opening);
     EXPECT_EQ(window.MMControl1->statusText(), messages::opening(QStringLiteral("kiken.wav")));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window.MMControl1->statusText().startsWith(messages::playing(QString()).trimmed()); },
