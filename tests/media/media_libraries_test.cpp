@@ -1,5 +1,6 @@
-// What playing loads into the process: no library for the network or for speech, for any
-// sample kind whose decoder does without one.
+// What the engine loads into the process: at its start, none of the plug-ins that read files;
+// when it plays, no library for the network or for speech, for any sample kind whose decoder
+// does without one.
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,31 @@ std::string networkOrSpeechLibraries() {
     return found;
 }
 
+// Whether a plug-in of type finders, demuxers or decoders is loaded.
+std::string readingPlugins() {
+    std::ifstream maps("/proc/self/maps");
+    std::string found;
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* name : {"libgsttypefindfunctions", "libgstlibav", "libgstisomp4", "libgstavi",
+                                 "libgstwavparse", "libgstjpeg", "libgstmpeg2dec", "libgstfluidsynthmidi"}) {
+            if (line.find(name) != std::string::npos && found.find(name) == std::string::npos) {
+                found += std::string(name) + " ";
+            }
+        }
+    }
+    return found;
+}
+
+TEST(Libraries, TheEnginesStartLoadsNoTypeFinderDemuxerOrDecoder) {
+    TempFolder folder;
+    MediaPane pane(folder.qpath());
+    EXPECT_EQ(readingPlugins(), "");
+    EXPECT_EQ(networkOrSpeechLibraries(), "");
+}
+
 TEST(Libraries, PlayingEachKindLoadsNothingForTheNetworkOrSpeech) {
     TempFolder folder;
     MediaPane pane(folder.qpath());
-    EXPECT_EQ(networkOrSpeechLibraries(), "") << "once the engine has started";
     // Windows Media video has only libav's decoder, whose library links TLS and network
     // protocols; it is left out here.
     for (const char* name : {"chime.wav", "tune.mid", "clip.avi", "clip.mpg", "clip.mov"}) {
