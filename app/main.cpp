@@ -13,6 +13,7 @@
 #include "app/AfterFirstPaint.h"
 #include "app/Form1.h"
 #include "media/EngineFactory.h"
+#include "media/MediaEnvironment.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ std::thread readFontList() {
 }  // namespace
 
 int main(int, char** argv) {
+    velmira::prepareMediaEnvironment();
     // The window paints through shared memory and nothing in the program draws with GL: on
     // Wayland the toolkit need not load a GL stack for its client buffers.
     const bool buffersChosen = !std::getenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION");

@@ -273,6 +273,15 @@ inline QString pictureFileTooLarge() {
     return QStringLiteral("ファイルが画像の大きさに比べて大きすぎるため、読み込みませんでした");
 }
 
+
+// The media engine's budgets and endings.
+inline QString framePoolTooLarge(long long limitMiB) {
+    return QStringLiteral("映像の復号に要るメモリが上限（%1 MiB）を超えています").arg(limitMiB);
+}
+inline QString fileCutShort() {
+    return QStringLiteral("ファイルが途中で切れています");
+}
+
 // Shared by the picture viewer, the player and the folder browsers.
 inline QString outOfMemory() {
     return QStringLiteral("メモリが足りません");

@@ -10,10 +10,10 @@
 #include <atomic>
 #include <mutex>
 
-#include "base/Messages.h"
 #include "media/ContentType.h"
 #include "media/EngineFactory.h"
 #include "media/EngineModule.h"
+#include "media/MediaStart.h"
 #include "media/SoundFont.h"
 
 namespace velmira {
@@ -77,9 +77,9 @@ const EngineModule* engineModule(QString* failure) {
 // says so in its status line.
 class NoEngine final : public MediaEngine {
 public:
-    bool open(const QByteArray&, QString* reason) override {
-        if (reason) {
-            *reason = messages::playbackProblem();
+    bool open(const QByteArray&, EngineFailure* failure) override {
+        if (failure) {
+            *failure = {EngineFailure::Kind::Other, QStringLiteral("no engine module")};
         }
         return false;
     }
@@ -111,9 +111,8 @@ bool startMedia(QString* reason) {
 }
 
 void warmUpMedia() {
-    if (const EngineModule* module = engineModule(nullptr)) {
-        module->warmUp();
-    }
+    // The module is loaded and GStreamer started on one thread: the window does not wait.
+    startMediaInBackground();
 }
 
 ContentProbe probeContents(const QByteArray& fileName) {

@@ -17,7 +17,6 @@ struct EngineModule {
     int version;
     std::unique_ptr<MediaEngine> (*makeEngine)(MediaEngineListener& listener, AudioOutput audio);
     bool (*start)(QString* reason);
-    void (*warmUp)();
     bool (*waitForTeardowns)(int milliseconds);
     ContentProbe (*probeContents)(const QByteArray& fileName);
     bool (*soundFontInstalled)();

@@ -75,6 +75,14 @@ QString failureReason(const EngineFailure& failure) {
             return messages::encrypted();
         case EngineFailure::Kind::Unsupported:
             return messages::unsupportedVariant();
+        case EngineFailure::Kind::FramePoolTooLarge:
+            return messages::framePoolTooLarge(MediaEngine::kFramePoolBudgetMiB);
+        case EngineFailure::Kind::OutOfMemory:
+            return messages::outOfMemory();
+        case EngineFailure::Kind::Truncated:
+            return messages::fileCutShort();
+        case EngineFailure::Kind::NotAFile:
+            return messages::notAFile();
         case EngineFailure::Kind::Other:
             break;
     }

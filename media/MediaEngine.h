@@ -23,7 +23,11 @@ struct EngineFailure {
         FrameTooLarge,   // a video frame past the engine's frame budget
         TooManyStreams,  // more streams than the engine's stream budget
         Encrypted,
-        Unsupported,  // the engine can read the format but not this variant of it
+        Unsupported,        // the engine can read the format but not this variant of it
+        FramePoolTooLarge,  // the frames a decoder would hold pass the frame pool's budget
+        OutOfMemory,        // an allocation failed
+        Truncated,          // the file ended before what its header promised
+        NotAFile,           // the name leads to a pipe, a device or a socket
     };
     Kind kind = Kind::Other;
     QString detail;
@@ -65,11 +69,16 @@ public:
     // The most streams (tracks) a file may hold; past it the file is refused before a
     // queue, thread or decoder is made for the stream.
     static constexpr int kStreamLimit = 64;
+    // What the pictures one video decoder holds at once may take: its reference frames, two
+    // a decoding thread and those on their way to the screen. With the program itself, a film
+    // stays within 1.2 GB. Decoding threads are left out until a film fits; a film that does
+    // not fit with one is refused before any frame is decoded.
+    static constexpr std::int64_t kFramePoolBudgetMiB = 1000;
 
     virtual ~MediaEngine() = default;
-    // Starts opening the file (its bytes, an absolute or relative name); false and a reason
-    // when it cannot even begin.
-    virtual bool open(const QByteArray& fileName, QString* reason) = 0;
+    // Starts opening the file (its bytes, an absolute or relative name); false and why, by
+    // kind, when it cannot even begin.
+    virtual bool open(const QByteArray& fileName, EngineFailure* failure) = 0;
     // The largest frame the next open delivers; the frame keeps its aspect ratio inside it
     // and is never made larger. An empty size sets no bound.
     virtual void setVideoBounds(const QSize& bounds) = 0;

@@ -11,6 +11,7 @@
 #include "media/DeviceType.h"
 #include "media/EngineFactory.h"
 #include "media/FailureText.h"
+#include "media/MediaStart.h"
 #include "media/SoundFont.h"
 #include "media/TransportBar.h"
 
@@ -47,7 +48,8 @@ PlayerControl::PlayerControl(QWidget* parent, const EngineFactory& makeEngine)
 PlayerControl::~PlayerControl() = default;
 
 EngineState PlayerControl::engineState() const {
-    return engine_->state();
+    // A file waiting for the engine to start is opening, as far as the player goes.
+    return awaitingEngine_ ? EngineState::Opening : engine_->state();
 }
 
 QString PlayerControl::statusText() const {
@@ -221,6 +223,10 @@ void PlayerControl::runCommand(const QString& command) {
     if (word == QLatin1String("open")) {
         openDevice();
     } else if (word == QLatin1String("play")) {
+        if (awaitingEngine_) {
+            playWhenOpen_ = true;
+            return;
+        }
         if (!open_) {
             return;  // the status already says why nothing is open
         }
@@ -231,6 +237,7 @@ void PlayerControl::runCommand(const QString& command) {
         engine_->play();
         resumeReports();
     } else if (word == QLatin1String("pause") || word == QLatin1String("stop")) {
+        playWhenOpen_ = false;
         if (open_) {
             // Nothing moves while paused: the bar keeps the last position, and the window sleeps.
             holdReports();
@@ -261,6 +268,31 @@ void PlayerControl::openDevice() {
     PreOpenInput facts;
     facts.deviceType = deviceType_;
     facts.file = lookAtFile(bytes);
+    if (facts.file.kind != FileFacts::Kind::Regular || mediaStarted()) {
+        openFile(bytes, std::move(facts));
+        return;
+    }
+    // The engine is still starting: the file opens once it has, and the window goes on.
+    open_ = true;
+    awaitingEngine_ = true;
+    playWhenOpen_ = false;
+    setFileStatus([](const QString& file) { return messages::opening(file); });
+    openingLine_ = OpeningLine::Opening;
+    whenMediaStarted(this, [this, open = opens_, bytes, facts] {
+        if (!awaitingEngine_ || opens_ != open) {
+            return;
+        }
+        awaitingEngine_ = false;
+        open_ = false;
+        const bool play = playWhenOpen_;
+        openFile(bytes, facts);
+        if (play) {
+            runCommand(QStringLiteral("play"));
+        }
+    });
+}
+
+void PlayerControl::openFile(const QByteArray& bytes, PreOpenInput facts) {
     if (facts.file.kind == FileFacts::Kind::Regular) {
         facts.contents = probeContents(bytes);
         facts.soundFontInstalled =
@@ -275,8 +307,9 @@ void PlayerControl::openDevice() {
     engine_->setVideoBounds(display ? display->videoBounds() : QSize());
     engine_->setVideoWindow(videoWindow);
     engine_->setKnownContent(facts.contents.certainType);
-    QString reason;
-    if (!engine_->open(bytes, &reason)) {
+    EngineFailure failure;
+    if (!engine_->open(bytes, &failure)) {
+        const QString reason = failureReason(failure);
         setStatus([reason](const QString& file) { return messages::cannotPlay(file, reason); });
         return;
     }
@@ -294,6 +327,7 @@ void PlayerControl::dropDevice() {
         }
     }
     open_ = false;
+    awaitingEngine_ = false;
     ready_ = false;
     atEnd_ = false;
 }
@@ -376,7 +410,11 @@ void PlayerControl::engineError(const EngineFailure& failure) {
     const QString missing = missingDecoders_.join(QStringLiteral("、"));
     const QString reasons = missingReasons();
     missingDecoders_.clear();
-    if (!missing.isEmpty() && soundFontIsWhatLacks(missing)) {
+    if (failure.kind == EngineFailure::Kind::OutOfMemory || failure.kind == EngineFailure::Kind::Truncated) {
+        // What a decoder was missing, if anything, came of that.
+        const QString reason = failureReason(failure);
+        setStatus([reason](const QString& file) { return messages::cannotPlay(file, reason); });
+    } else if (!missing.isEmpty() && soundFontIsWhatLacks(missing) && !soundFontInstalled()) {
         setStatus([](const QString& file) { return messages::noSoundFont(file); });
     } else if (!missing.isEmpty()) {
         setStatus([reasons](const QString& file) { return messages::cannotPlay(file, reasons); });

@@ -59,6 +59,9 @@ private:
 
     void runCommand(const QString& command);
     void openDevice();
+    // The open once the engine has started: the look at the file's contents, then the
+    // engine's open.
+    void openFile(const QByteArray& bytes, PreOpenInput facts);
     void closeDevice();
     // What every way of losing the device shares: reports stop, the frame goes.
     void dropDevice();
@@ -100,6 +103,10 @@ private:
     std::int32_t displayWindow_ = 0;
     int notifyInterval_ = 0;
     bool open_ = false;
+    // The device is open but the engine has not started yet: the file opens when it has,
+    // and plays then if a play came meanwhile.
+    bool awaitingEngine_ = false;
+    bool playWhenOpen_ = false;
     bool ready_ = false;
     bool atEnd_ = false;
     QStringList missingDecoders_;  // as the engine describes them

@@ -4,7 +4,8 @@
 
 namespace velmira {
 
-// Whether a soundfont for MIDI lies under sounds/sf2 of the XDG data folders.
+// Whether a soundfont for MIDI lies where the synthesiser looks: sounds/sf3, sounds/sf2 or
+// soundfonts of the XDG data folders.
 bool soundFontInstalled();
 
 // Without a soundfont the MIDI synthesiser refuses to start, and GStreamer reports its

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "media/gst/Runtime.h"
+
 namespace velmira::gst {
 
 namespace {
@@ -15,6 +17,7 @@ std::atomic<bool>& gaveUp() {
 
 Element makeAudioSink(AudioChoice choice) {
     if (choice == AudioChoice::System) {
+        quietenAlsa();
         // The automatic sink looks for a device when the pipeline leaves NULL, on the
         // pipeline's own thread, not here.
         if (Element sink = adopt(gst_element_factory_make("autoaudiosink", nullptr))) {

@@ -24,7 +24,6 @@ extern "C" __attribute__((visibility("default"))) const velmira::EngineModule* v
     static const velmira::EngineModule module{velmira::kEngineModuleVersion,
                                               &gst::makeEngine,
                                               &gst::initialise,
-                                              &gst::warmUp,
                                               &gst::PipelineThread::waitForTeardowns,
                                               &gst::probeContents,
                                               &gst::soundFontInstalled,

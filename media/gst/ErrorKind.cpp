@@ -1,6 +1,9 @@
 #include "media/gst/ErrorKind.h"
 
 #include <gst/gst.h>
+#include <sys/mman.h>
+
+#include <cerrno>
 
 namespace velmira::gst {
 
@@ -56,6 +59,31 @@ EngineFailure::Kind failureKind(GQuark domain, int code) {
         }
     }
     return Kind::Other;
+}
+
+bool memoryIsShort() {
+    constexpr std::size_t kReservation = std::size_t(256) << 20;
+    void* reserved = mmap(nullptr, kReservation, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) {
+        return errno == ENOMEM;
+    }
+    munmap(reserved, kReservation);
+    return false;
+}
+
+EngineFailure::Kind kindToTell(EngineFailure::Kind kind, bool memoryShort) {
+    using Kind = EngineFailure::Kind;
+    switch (kind) {
+        case Kind::MissingDecoder:
+        case Kind::Corrupt:
+        case Kind::NoResponse:
+        case Kind::Unsupported:
+        case Kind::Other:
+            return memoryShort ? Kind::OutOfMemory : kind;
+        default:
+            return kind;
+    }
 }
 
 }  // namespace velmira::gst

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/Messages.h"
 #include "media/gst/AudioSink.h"
 #include "media/gst/BusWatch.h"
 #include "media/gst/DecoderSetup.h"
@@ -41,21 +40,22 @@ struct Progress {
 };
 
 // Opens the file for reading as a regular file only: a FIFO, a device or a socket cannot
-// make the open or a later read wait. -1 and a reason in Japanese when it cannot.
-int openRegularFile(const QByteArray& fileName, QString* reason) {
+// make the open or a later read wait. -1 and why when it cannot.
+int openRegularFile(const QByteArray& fileName, EngineFailure* failure) {
     const int descriptor = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
-        qCDebug(mediaLog, "open %s: %s", fileName.constData(), std::strerror(errno));
-        if (reason) {
-            *reason = messages::readFailed();
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        qCDebug(mediaLog, "open %s: %s", fileName.constData(), qPrintable(error));
+        if (failure) {
+            *failure = {EngineFailure::Kind::Unreadable, error};
         }
         return -1;
     }
     struct stat info {};
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
-        if (reason) {
-            *reason = messages::notAFile();
+        if (failure) {
+            *failure = {EngineFailure::Kind::NotAFile, {}};
         }
         return -1;
     }
@@ -72,6 +72,7 @@ struct GstEngine::Pipeline {
     AudioChoice audio = AudioChoice::Silent;
     bool audioAnswered = false;
     int descriptor = -1;
+    off_t openedSize = 0;  // the file's size at the open
     std::unique_ptr<VideoOutput> video;
     std::unique_ptr<SourceGuard> guard;
     std::unique_ptr<HeaderLength> headerLength;
@@ -120,27 +121,29 @@ void GstEngine::reportSilence() {
     }
 }
 
-bool GstEngine::open(const QByteArray& fileName, QString* reason) {
+bool GstEngine::open(const QByteArray& fileName, EngineFailure* failure) {
     close();
     QString startFailure;
     if (!initialise(&startFailure)) {
         qCDebug(mediaLog, "GStreamer: %s", qPrintable(startFailure));
-        if (reason) {
-            *reason = messages::playbackProblem();
+        if (failure) {
+            *failure = {EngineFailure::Kind::Other, startFailure};
         }
         return false;
     }
-    const int descriptor = openRegularFile(fileName, reason);
+    const int descriptor = openRegularFile(fileName, failure);
     if (descriptor < 0) {
         return false;
     }
     auto pipeline = std::make_unique<Pipeline>();
     pipeline->descriptor = descriptor;
+    struct stat opened {};
+    pipeline->openedSize = fstat(descriptor, &opened) == 0 ? opened.st_size : 0;
     pipeline->playbin = adopt(gst_element_factory_make("playbin", nullptr));
     if (!pipeline->playbin) {
         ::close(descriptor);
-        if (reason) {
-            *reason = messages::decoderMissingNote(QStringLiteral("playbin"));
+        if (failure) {
+            *failure = {EngineFailure::Kind::MissingDecoder, QStringLiteral("playbin")};
         }
         return false;
     }
@@ -316,8 +319,20 @@ bool GstEngine::hasVideo() const {
 }
 
 void GstEngine::fail(const EngineFailure& failure) {
+    EngineFailure told = failure;
+    told.kind = kindToTell(failure.kind, memoryIsShort());
+    // A file that shrank while it played has its end cut off, whatever the demuxer made of it.
+    if (told.kind != EngineFailure::Kind::OutOfMemory && pipeline_ && fileShrank()) {
+        told.kind = EngineFailure::Kind::Truncated;
+    }
     close();
-    listener_.engineError(failure);
+    listener_.engineError(told);
+}
+
+bool GstEngine::fileShrank() const {
+    struct stat now {};
+    return pipeline_->descriptor >= 0 && fstat(pipeline_->descriptor, &now) == 0 &&
+           now.st_size < pipeline_->openedSize;
 }
 
 void GstEngine::handleMessage(GstMessage* message) {
@@ -430,6 +445,11 @@ void GstEngine::handleEndOfStream() {
             return;
         }
     }
+    // The end came early: the file was cut while it played.
+    if (fileShrank()) {
+        fail({EngineFailure::Kind::Truncated, {}});
+        return;
+    }
     listener_.engineEndOfStream();
 }
 
@@ -469,10 +489,10 @@ void GstEngine::handleError(GstMessage* message) {
 void GstEngine::reopenSilently() {
     const QByteArray fileName = fileName_;
     const bool playing = wanted_ == EngineState::Playing;
-    QString reason;
-    if (!open(fileName, &reason)) {
+    EngineFailure failure;
+    if (!open(fileName, &failure)) {
         close();
-        listener_.engineError({EngineFailure::Kind::Unreadable, reason});
+        listener_.engineError({EngineFailure::Kind::Unreadable, failure.detail});
         return;
     }
     if (playing) {

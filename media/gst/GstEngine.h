@@ -20,7 +20,7 @@ public:
     GstEngine(MediaEngineListener& listener, AudioOutput audio = AudioOutput::Automatic);
     ~GstEngine() override;
 
-    bool open(const QByteArray& fileName, QString* reason) override;
+    bool open(const QByteArray& fileName, EngineFailure* failure) override;
     void setVideoBounds(const QSize& bounds) override { videoBounds_ = bounds; }
     void setVideoWindow(quintptr window) override { videoWindow_ = window; }
     void setKnownContent(const QString& type) override { knownContent_ = type; }
@@ -52,6 +52,8 @@ private:
     void handleStateChange(GstMessage* message);
     void handleEndOfStream();
     void fail(const EngineFailure& failure);
+    // Whether the open file is smaller now than when it was opened.
+    bool fileShrank() const;
     void reopenSilently();
     void checkOpening();
     void soundServerSilent();

@@ -1,5 +1,6 @@
 #include "media/gst/PipelineThread.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -82,6 +83,9 @@ void run(const std::shared_ptr<PipelineThread::Shared>& shared) {
     if (goDown(shared->pipeline.get())) {
         shared->kept.clear();
         shared->pipeline.reset();
+        // A film's frames came in part from the decoder threads' own heaps, which keep what
+        // they are given back: it goes back to the system with the film.
+        malloc_trim(0);
     } else {
         // Freed while running it would take its threads and buffers with it under their
         // feet: a pipeline that will not go down is left as it is, with what it holds.

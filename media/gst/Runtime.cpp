@@ -1,15 +1,12 @@
 #include "media/gst/Runtime.h"
 
 #include <dlfcn.h>
-#include <gst/base/gsttypefindhelper.h>
 #include <gst/pbutils/pbutils.h>
+#include <malloc.h>
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 #include "media/gst/ErrorWatch.h"
 #include "media/gst/GstHandles.h"
@@ -57,7 +54,7 @@ void logAlsa(const char* file, int line, const char* function, int error, const 
     qCDebug(mediaLog, "ALSA %s:%d %s: %s (%d)", file, line, function, text, error);
 }
 
-void quietenAlsa() {
+void loadQuietAlsa() {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!alsa) {
@@ -80,12 +77,23 @@ void quietenLogs() {
     (gst_debug_remove_log_function)(nullptr);
     (gst_debug_add_log_function)(&logGstreamer, nullptr, nullptr);
     g_log_set_default_handler(&logGlib, nullptr);
-    quietenAlsa();
-    // The OpenAL sink's library writes its errors to the terminal unless told otherwise.
-    if (!std::getenv("ALSOFT_LOGLEVEL")) {
-        setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
+
+// MPEG video and MPEG audio decode through libmpeg2 and mpg123 before libav: libav's
+// library brings TLS and network protocols into the process with it, and this program opens
+// no connection. libav stays for what only it decodes.
+void preferDecodersWithoutNetworkLibraries() {
+    for (const char* name : {"mpeg2dec", "mpg123audiodec"}) {
+        if (GstElementFactory* factory = gst_element_factory_find(name)) {
+            gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(factory), GST_RANK_PRIMARY + 1);
+            gst_object_unref(factory);
+        }
     }
 }
+
+// Allocations from this size up are mapped on their own: frames of a film larger than about
+// 1280 x 720, and the buffers beside them.
+constexpr int kOwnMappingBytes = 1 << 20;
 
 struct Initialisation {
     std::once_flag once;
@@ -112,6 +120,11 @@ bool initialise(QString* reason) {
             qCDebug(mediaLog, "GStreamer did not start: %s", qPrintable(state.failure));
             return;
         }
+        // A film's pictures each get a mapping of their own, which goes back to the system
+        // as soon as it is freed. Left to the heap, a picture freed into the top of a decoder
+        // thread's heap stays resident after the film, whatever is trimmed.
+        mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+        preferDecodersWithoutNetworkLibraries();
         gst_pb_utils_init();
         registerErrorWatch();
     });
@@ -121,30 +134,9 @@ bool initialise(QString* reason) {
     return state.ready;
 }
 
-void warmUp() {
-    // Once, after the window has first been painted: the first open then finds GStreamer
-    // started (on a new machine that means its plug-in registry built) and the plug-ins of a
-    // pipeline loaded. Nothing waits for this thread: a sound server that never answers
-    // keeps it, not the program's exit.
+void quietenAlsa() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        std::thread([] {
-            if (!initialise(nullptr)) {
-                return;
-            }
-            for (const char* name : {"playbin", "appsink", "fakesink", "fdsrc", "filesrc", "videoconvert",
-                                     "videoscale", "audioconvert", "audioresample", "autoaudiosink"}) {
-                gst::adopt(gst_element_factory_make(name, nullptr));
-            }
-            // Bytes no type finder knows make every one of them run once: their plug-ins are
-            // loaded here, not in the first click's look at the file.
-            std::vector<guint8> unknown(4096);
-            for (std::size_t i = 0; i < unknown.size(); ++i) {
-                unknown[i] = guint8((i * 7919u) >> 3);
-            }
-            gst::Caps found(gst_type_find_helper_for_data(nullptr, unknown.data(), unknown.size(), nullptr));
-        }).detach();
-    });
+    std::call_once(once, &loadQuietAlsa);
 }
 
 }  // namespace velmira::gst

@@ -12,7 +12,9 @@ Q_DECLARE_LOGGING_CATEGORY(mediaLog)
 // Starts GStreamer once for the process; false and a reason when it cannot.
 bool initialise(QString* reason);
 
-// Starts GStreamer and loads the playback plug-ins on a thread that is never waited for.
-void warmUp();
+// Loads ALSA's library, once, with a handler that sends its complaints (no card, no default
+// device) to the log instead of the terminal. Before the first sink that may look for a
+// device; a program that plays nothing never loads it.
+void quietenAlsa();
 
 }  // namespace velmira::gst

@@ -9,10 +9,13 @@ namespace velmira::gst {
 
 bool soundFontInstalled() {
     const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    // Where the synthesiser looks, in each data folder.
     for (const QString& folder : folders) {
-        const QDir fonts(folder + QStringLiteral("/sounds/sf2"));
-        if (!fonts.entryList(QDir::Files | QDir::Readable).isEmpty()) {
-            return true;
+        for (const char* place : {"/sounds/sf3", "/sounds/sf2", "/soundfonts"}) {
+            const QDir fonts(folder + QLatin1String(place));
+            if (!fonts.entryList(QDir::Files | QDir::Readable).isEmpty()) {
+                return true;
+            }
         }
     }
     return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/gst/ErrorWatch.h"
+#include "media/gst/FramePool.h"
 #include "media/gst/Runtime.h"
 
 namespace velmira::gst {
@@ -34,6 +35,8 @@ struct SourceGuard::State {
     int ownDescriptor = -1;
     std::atomic<int> refusal{0};  // the kind plus one, 0 for none
     std::atomic<int> streams{0};
+    std::atomic<bool> videoTaken{false};
+    std::atomic<bool> audioTaken{false};
     std::atomic<quint64> buffers{0};
     std::mutex mutex;
     QString refusedElement;
@@ -147,6 +150,40 @@ void watchPad(const std::shared_ptr<State>& owner, GstPad* pad) {
                       &watchOutput, shareState(owner), &releaseShareNotify);
 }
 
+// The decoder's frames, as its input's caps say they will be, stay within the frame pool's
+// budget: the decoder is given as many threads as fit, and a stream that does not fit with
+// one thread is refused before anything is decoded. False when it is refused.
+bool fitFramePool(State& state, GstPad* pad, GstEvent* event) {
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    // A side past its limit is the refusal that says most.
+    if (!caps || gst_caps_get_size(caps) == 0 || frameTooLarge(caps)) {
+        return true;
+    }
+    const GstStructure* input = gst_caps_get_structure(caps, 0);
+    if (!g_str_has_prefix(gst_structure_get_name(input), "video/") &&
+        !g_str_has_prefix(gst_structure_get_name(input), "image/")) {
+        return true;
+    }
+    GstElement* decoder = GST_PAD_PARENT(pad);
+    GParamSpec* property =
+        decoder ? g_object_class_find_property(G_OBJECT_GET_CLASS(decoder), "max-threads") : nullptr;
+    const bool threadsSettable = property && G_PARAM_SPEC_VALUE_TYPE(property) == G_TYPE_INT;
+    // The stock decoders without that property decode on the streaming thread.
+    const std::optional<int> threads = threadsWithinBudget(input, threadsSettable ? mostDecoderThreads() : 1,
+                                                           MediaEngine::kFramePoolBudgetMiB * 1024 * 1024);
+    if (!threads) {
+        qCDebug(mediaLog, "frame pool of %lld MiB with one thread",
+                static_cast<long long>(framePoolBytes(input, 1) >> 20));
+        refuse(state, decoder ? decoder : state.pipeline, EngineFailure::Kind::FramePoolTooLarge);
+        return false;
+    }
+    if (threadsSettable) {
+        g_object_set(decoder, "max-threads", *threads, nullptr);
+    }
+    return true;
+}
+
 // Once anything is refused, a decoder gets nothing more to decode; the size the type
 // finder or parser read from a header is looked at before the decoder sees it, since some
 // decoders allocate the whole picture whatever their output negotiates.
@@ -160,6 +197,14 @@ GstPadProbeReturn watchInput(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
     }
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
         return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && GST_EVENT_TYPE(event) == GST_EVENT_CAPS && state.refusal.load() == 0 &&
+        !fitFramePool(state, pad, event)) {
+        gst_event_unref(event);
+        GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+        GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_NOT_NEGOTIATED;
+        return GST_PAD_PROBE_HANDLED;
     }
     return watchOutput(pad, info, data);
 }
@@ -176,6 +221,19 @@ void watchDecoderInput(const std::shared_ptr<State>& owner, GstElement* decoder)
     g_value_unset(&item);
 }
 
+// The media type of what a demuxer's new pad carries; "" when it does not say.
+const char* streamKind(GstPad* pad) {
+    Caps caps(gst_pad_get_current_caps(pad));
+    if (!caps) {
+        caps = Caps(gst_pad_query_caps(pad, nullptr));
+    }
+    if (!caps || gst_caps_is_any(caps.get()) || gst_caps_get_size(caps.get()) == 0) {
+        return "";
+    }
+    // Media type names are interned by GLib and outlive the caps.
+    return g_intern_string(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)));
+}
+
 // A stream past the limit is refused before the decoder bin, whose handler runs after
 // this one, sees its pad: no queue, thread or decoder is made for it.
 void padAdded(GstElement* element, GstPad* pad, gpointer data) {
@@ -185,6 +243,18 @@ void padAdded(GstElement* element, GstPad* pad, gpointer data) {
     }
     if (state.streams.fetch_add(1) + 1 > MediaEngine::kStreamLimit || state.refusal.load() != 0) {
         refuse(state, element, EngineFailure::Kind::TooManyStreams);
+        g_signal_stop_emission_by_name(element, "pad-added");
+        return;
+    }
+    // Only the first video and the first audio stream are decoded: the decoder bin never
+    // sees the others, so no decoder is made for them and their data goes nowhere.
+    const char* kind = streamKind(pad);
+    std::atomic<bool>* taken = g_str_has_prefix(kind, "video/") || g_str_has_prefix(kind, "image/")
+                                   ? &state.videoTaken
+                               : g_str_has_prefix(kind, "audio/") ? &state.audioTaken
+                                                                  : nullptr;
+    if (taken && taken->exchange(true)) {
+        qCDebug(mediaLog, "%s: a further %s stream is left out", GST_OBJECT_NAME(element), kind);
         g_signal_stop_emission_by_name(element, "pad-added");
         return;
     }

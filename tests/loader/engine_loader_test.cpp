@@ -62,8 +62,8 @@ TEST(EngineLoader, TheEngineAndTheLookAtAFileComeFromTheModule) {
     ASSERT_TRUE(engine);
     EXPECT_EQ(engine->state(), EngineState::Closed);
     engine->setVideoBounds(QSize(317, 261));
-    QString reason;
-    ASSERT_TRUE(engine->open(name, &reason)) << reason.toStdString();
+    EngineFailure failure;
+    ASSERT_TRUE(engine->open(name, &failure)) << failure.detail.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.ready || !heard.error.isEmpty(); }, 20000));
     ASSERT_TRUE(heard.error.isEmpty()) << heard.error.toStdString();
     engine->play();
@@ -105,6 +105,8 @@ TEST(EngineMissing, NothingOpensAndTheLogSaysWhyOnce) {
     PlayerControl player(nullptr, AudioOutput::Silent);
     player.setDispatchProperty(DispatchId::FileName, QString::fromStdString(sound));
     player.setDispatchProperty(DispatchId::Command, QStringLiteral("open"));
+    // The open waits for the engine's start, which fails without the module.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.deviceOpen(); }, 10000));
     EXPECT_FALSE(player.deviceOpen());
     EXPECT_EQ(player.engineState(), EngineState::Closed);
     EXPECT_TRUE(player.statusText().contains(messages::playbackProblem()))

@@ -58,6 +58,32 @@ TEST(FailureKinds, EachDomainAndCodeHasItsKind) {
     }
 }
 
+// While memory is short, what may come of it is told as short memory; the engine's own
+// refusals and what is plainly the file's stay what they are.
+TEST(FailureKinds, ShortMemoryIsToldForWhatMayComeOfIt) {
+    const struct {
+        Kind kind;
+        Kind shortOfMemory;
+    } table[] = {
+        {Kind::MissingDecoder, Kind::OutOfMemory},
+        {Kind::Corrupt, Kind::OutOfMemory},
+        {Kind::Other, Kind::OutOfMemory},
+        {Kind::NoResponse, Kind::OutOfMemory},
+        {Kind::Unsupported, Kind::OutOfMemory},
+        {Kind::FrameTooLarge, Kind::FrameTooLarge},
+        {Kind::FramePoolTooLarge, Kind::FramePoolTooLarge},
+        {Kind::TooManyStreams, Kind::TooManyStreams},
+        {Kind::ForeignSource, Kind::ForeignSource},
+        {Kind::Unreadable, Kind::Unreadable},
+        {Kind::Encrypted, Kind::Encrypted},
+        {Kind::Truncated, Kind::Truncated},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(int(gst::kindToTell(row.kind, true)), int(row.shortOfMemory)) << int(row.kind);
+        EXPECT_EQ(int(gst::kindToTell(row.kind, false)), int(row.kind)) << int(row.kind);
+    }
+}
+
 TEST(FailureKinds, TheReasonShownIsJapaneseAndKeepsGstreamersWordsOut) {
     const QString english = QStringLiteral("Failed to connect: Short read");
     EXPECT_EQ(failureReason({Kind::Other, english}), QStringLiteral("再生中に問題が起きました"));
@@ -69,6 +95,11 @@ TEST(FailureKinds, TheReasonShownIsJapaneseAndKeepsGstreamersWordsOut) {
               QStringLiteral("映像の大きさが上限（縦横 8192 画素）を超えています"));
     EXPECT_EQ(failureReason({Kind::TooManyStreams, {}}),
               QStringLiteral("トラックの数が上限（64）を超えています"));
+    EXPECT_EQ(failureReason({Kind::OutOfMemory, english}), QStringLiteral("メモリが足りません"));
+    EXPECT_EQ(failureReason({Kind::Truncated, {}}), QStringLiteral("ファイルが途中で切れています"));
+    EXPECT_EQ(failureReason({Kind::NotAFile, {}}), QStringLiteral("普通のファイルではありません"));
+    EXPECT_EQ(failureReason({Kind::FramePoolTooLarge, {}}),
+              QStringLiteral("映像の復号に要るメモリが上限（1000 MiB）を超えています"));
     // A file that stops answering is not called damaged.
     const QString stalled = failureReason({Kind::NoResponse, {}});
     EXPECT_FALSE(stalled.contains(QStringLiteral("壊れ"))) << stalled.toStdString();
@@ -91,9 +122,10 @@ TEST(FailureKinds, TheReasonShownIsJapaneseAndKeepsGstreamersWordsOut) {
     }
     EXPECT_EQ(failureReason({Kind::MissingDecoder, {}}),
               QStringLiteral("この形式のこの種類には対応していません"));
-    for (Kind kind : {Kind::Unreadable, Kind::UnknownFormat, Kind::Corrupt, Kind::AudioDevice,
-                      Kind::NoResponse, Kind::Other, Kind::ForeignSource, Kind::FrameTooLarge,
-                      Kind::TooManyStreams, Kind::Encrypted, Kind::Unsupported}) {
+    for (Kind kind :
+         {Kind::Unreadable, Kind::UnknownFormat, Kind::Corrupt, Kind::AudioDevice, Kind::NoResponse,
+          Kind::Other, Kind::ForeignSource, Kind::FrameTooLarge, Kind::TooManyStreams, Kind::Encrypted,
+          Kind::Unsupported, Kind::FramePoolTooLarge, Kind::OutOfMemory, Kind::Truncated}) {
         const QString reason = failureReason({kind, english});
         EXPECT_FALSE(reason.contains(QStringLiteral("Failed"))) << int(kind) << " " << reason.toStdString();
     }

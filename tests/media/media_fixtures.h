@@ -15,6 +15,7 @@
 #include "controls/FileList.h"
 #include "controls/PictureBox.h"
 #include "controls/ScrollBar.h"
+#include "media/MediaStart.h"
 #include "media/Playback.h"
 #include "media/PlayerControl.h"
 #include "media/PlayerEvents.h"
@@ -88,6 +89,10 @@ public:
           display(new PictureBox(window.get(), PersistentImage::On)),
           bar(new ScrollBar(window.get(), Qt::Horizontal)),
           playback(*files, *player, *display, *bar) {
+        // The engine has started before the pane's first open, as it has in the program a
+        // moment after the window shows.
+        startMediaInBackground();
+        EXPECT_TRUE(QTest::qWaitFor(mediaStarted, kWaitMs));
         display->setGeometry(0, 0, 321, 265);
         display->resizeImage();
         files->setGeometry(0, 270, 160, 200);

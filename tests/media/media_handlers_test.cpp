@@ -19,7 +19,7 @@ namespace {
 class FakeEngine final : public MediaEngine {
 public:
     explicit FakeEngine(MediaEngineListener& listener) : listener_(listener) {}
-    bool open(const QByteArray& fileName, QString*) override {
+    bool open(const QByteArray& fileName, EngineFailure*) override {
         opened.push_back(fileName);
         state_ = EngineState::Opening;
         const int generation = ++generation_;

@@ -1,0 +1,80 @@
+#include "media/MediaStart.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "media/EngineFactory.h"
+
+namespace velmira {
+
+namespace {
+
+struct Start {
+    std::once_flag begun;
+    std::atomic<bool> finished{false};
+    std::mutex mutex;
+    std::vector<std::function<void()>> waiting;  // each checks its context on the window thread
+};
+
+// Never destroyed: the start's thread may outlive main's objects.
+Start& start() {
+    static auto* state = new Start;
+    return *state;
+}
+
+void finish() {
+    Start& state = start();
+    std::vector<std::function<void()>> waiting;
+    {
+        std::lock_guard lock(state.mutex);
+        state.finished = true;
+        waiting.swap(state.waiting);
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        return;
+    }
+    for (std::function<void()>& then : waiting) {
+        QMetaObject::invokeMethod(application, std::move(then), Qt::QueuedConnection);
+    }
+}
+
+}  // namespace
+
+void startMediaInBackground() {
+    std::call_once(start().begun, [] {
+        // Nothing waits for this thread: a sound server or plug-in that never answers
+        // keeps it, not the program's exit.
+        std::thread([] {
+            (void)startMedia(nullptr);
+            finish();
+        }).detach();
+    });
+}
+
+bool mediaStarted() {
+    return start().finished.load();
+}
+
+void whenMediaStarted(QObject* context, std::function<void()> then) {
+    Start& state = start();
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.finished) {
+            state.waiting.emplace_back([guard = QPointer<QObject>(context), then = std::move(then)] {
+                if (guard) {
+                    then();
+                }
+            });
+            startMediaInBackground();
+            return;
+        }
+    }
+    then();
+}
+
+}  // namespace velmira
