@@ -47,6 +47,14 @@ LoadedPicture openFailed(int error) {
 std::int64_t pixelsOf(QSize size) {
     return size.isValid() ? std::int64_t(size.width()) * size.height() : 0;
 }
+// The bytes of a picture of that size at so many bytes a pixel; a header's two 31-bit sides
+// may pass 63 bits once multiplied, so the count stops at the largest it can hold.
+std::int64_t bytesOf(QSize size, int bytesPerPixel) {
+    const std::int64_t pixels = pixelsOf(size);
+    return pixels > std::numeric_limits<std::int64_t>::max() / bytesPerPixel
+               ? std::numeric_limits<std::int64_t>::max()
+               : pixels * bytesPerPixel;
+}
 
 // Refused for its size, with what it would have needed.
 LoadedPicture refused(QSize size, std::int64_t needed) {
@@ -63,7 +71,9 @@ bool tooLarge(QSize size, std::int64_t limit) {
 // The most of a file that a picture of this size can use: its pixels at eight bytes (sixteen
 // bits a channel, uncompressed) and room for what rides along (colour profile, metadata).
 std::int64_t fileUseBound(QSize size) {
-    return pixelsOf(size) * 8 + std::int64_t(64) * 1024 * 1024;
+    const std::int64_t room = std::int64_t(64) * 1024 * 1024;
+    const std::int64_t pixels = bytesOf(size, 8);
+    return pixels > std::numeric_limits<std::int64_t>::max() - room ? pixels : pixels + room;
 }
 
 int bytesPerPixel(QImage::Format format) {
@@ -99,7 +109,7 @@ std::int64_t qtPeakBytes(QSize size, QImage::Format decoded, bool turns) {
     if (decoded != shown && !(decodedBytes == 4 && shownBytes == 4)) {
         perPixel += shownBytes;
     }
-    return pixelsOf(size) * perPixel;
+    return bytesOf(size, perPixel);
 }
 
 // Why a general reader gave no picture.
@@ -147,7 +157,7 @@ LoadedPicture readWithQt(int descriptor, std::int64_t fileSize, std::int64_t lim
         file.setLength(fileUseBound(size));
     }
     if (tooLarge(size, limit)) {
-        return refused(size, pixelsOf(size) * 4);
+        return refused(size, bytesOf(size, 4));
     }
     const QImage::Format decoded = reader.imageFormat();
     const bool turns = reader.transformation() & QImageIOHandler::TransformationRotate90;
@@ -162,7 +172,7 @@ LoadedPicture readWithQt(int descriptor, std::int64_t fileSize, std::int64_t lim
         return failed(qtFailure(reader, file, size, decoded), size);
     }
     if (tooLarge(picture.size(), limit)) {
-        return refused(picture.size(), pixelsOf(picture.size()) * 4);
+        return refused(picture.size(), bytesOf(picture.size(), 4));
     }
     const QImage::Format format = shownFormat(picture.format(), picture.hasAlphaChannel());
     if (picture.format() != format) {
@@ -213,7 +223,7 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled, LoadOptions 
         const LoadFailure failure = checkBitmap(content, header);
         // The size is what stops any decoder first, whatever else is wrong with the file.
         if (tooLarge(header.size, limit)) {
-            return refused(header.size, pixelsOf(header.size) * 4);
+            return refused(header.size, bytesOf(header.size, 4));
         }
         if (failure != LoadFailure::None) {
             return failed(failure, header.size);
@@ -227,8 +237,8 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled, LoadOptions 
             // palette entry 0 instead of whatever that memory held before. The palette
             // picture and its 32-bit copy live side by side.
             recycled = QImage();
-            if (pixelsOf(header.size) * 5 > limit) {
-                return refused(header.size, pixelsOf(header.size) * 5);
+            if (bytesOf(header.size, 5) > limit) {
+                return refused(header.size, bytesOf(header.size, 5));
             }
             QImage canvas(header.size, QImage::Format_Indexed8);
             if (canvas.isNull()) {
@@ -247,7 +257,7 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled, LoadOptions 
         // The logical screen is what a decoder allocates.
         const QSize screen(header[6] | (header[7] << 8), header[8] | (header[9] << 8));
         if (tooLarge(screen, limit)) {
-            return refused(screen, pixelsOf(screen) * 4);
+            return refused(screen, bytesOf(screen, 4));
         }
         if (std::optional<LoadedPicture> picture = decodeGif(file.get(), std::move(recycled), cancel)) {
             return std::move(*picture);
@@ -261,7 +271,7 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled, LoadOptions 
         return readWithQt(file.get(), fileSize, limit, cancel);
     } else if (const QSize size = pngFamilySize(content); size.isValid()) {
         if (tooLarge(size, limit)) {
-            return refused(size, pixelsOf(size) * 4);
+            return refused(size, bytesOf(size, 4));
         }
         recycled = QImage();
         return readWithQt(file.get(), fileSize, limit, cancel, size);
@@ -271,7 +281,7 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled, LoadOptions 
             return failed(LoadFailure::FileTooLarge, canvas);
         }
         if (tooLarge(canvas, limit)) {
-            return refused(canvas, pixelsOf(canvas) * 4);
+            return refused(canvas, bytesOf(canvas, 4));
         }
         recycled = QImage();
         return readWithQt(file.get(), fileSize, limit, cancel, canvas);
