@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/gst/ErrorWatch.h"
+#include "media/gst/HandOver.h"
 #include "media/gst/Runtime.h"
 
 namespace velmira::gst {
@@ -44,9 +45,13 @@ namespace {
 
 using State = SourceGuard::State;
 
-// The handlers keep the state alive; GLib drops their share when the element goes.
+// The handlers keep the state alive; GLib drops their share when the element goes. They run
+// on GStreamer's pooled streaming threads, which take the share over from the thread that
+// made it.
 std::shared_ptr<State>* shareState(const std::shared_ptr<State>& state) {
-    return new std::shared_ptr<State>(state);
+    auto* share = new std::shared_ptr<State>(state);
+    handOver(share);
+    return share;
 }
 void releaseShare(gpointer data, GClosure*) {
     delete static_cast<std::shared_ptr<State>*>(data);
@@ -54,8 +59,12 @@ void releaseShare(gpointer data, GClosure*) {
 void releaseShareNotify(gpointer data) {
     delete static_cast<std::shared_ptr<State>*>(data);
 }
+const std::shared_ptr<State>& shareOf(gpointer data) {
+    takeOver(data);
+    return *static_cast<std::shared_ptr<State>*>(data);
+}
 State& stateOf(gpointer data) {
-    return **static_cast<std::shared_ptr<State>*>(data);
+    return *shareOf(data);
 }
 
 void refuse(State& state, GstElement* element, EngineFailure::Kind kind) {
@@ -188,7 +197,7 @@ void padAdded(GstElement* element, GstPad* pad, gpointer data) {
         g_signal_stop_emission_by_name(element, "pad-added");
         return;
     }
-    watchPad(*static_cast<std::shared_ptr<State>*>(data), pad);
+    watchPad(shareOf(data), pad);
 }
 
 // The pipeline's own source reads the descriptor the engine opened: by its number, or by
@@ -211,8 +220,8 @@ bool isOwnSource(State& state, GstElement* element, const char* factoryName) {
 }
 
 void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
-    State& state = stateOf(data);
-    const std::shared_ptr<State>& owner = *static_cast<std::shared_ptr<State>*>(data);
+    const std::shared_ptr<State>& owner = shareOf(data);
+    State& state = *owner;
     GstElementFactory* factory = gst_element_get_factory(element);
     const char* name = factory ? GST_OBJECT_NAME(factory) : nullptr;
     const char* klass =
