@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "media/gst/HandOver.h"
 #include "media/gst/ScaledJpegDecoder.h"
 
 namespace velmira::gst {
@@ -21,11 +22,15 @@ struct Setup {
     QSize shownBounds;
 };
 
+// Made on the window thread; read and dropped on GStreamer's pooled streaming threads, which
+// take it over first.
 void releaseSetup(gpointer setup, GClosure*) {
+    takeOver(setup);
     delete static_cast<Setup*>(setup);
 }
 
 void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    takeOver(data);
     const auto& setup = *static_cast<const Setup*>(data);
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory) {
@@ -59,6 +64,7 @@ int usableCores() {
 
 void setUpDecoders(GstElement* pipeline, const GstCaps* knownType, const QSize& shownBounds) {
     auto* setup = new Setup{Caps(knownType ? gst_caps_copy(knownType) : nullptr), shownBounds};
+    handOver(setup);
     g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(&elementAdded), setup, &releaseSetup,
                           GConnectFlags(0));
 }

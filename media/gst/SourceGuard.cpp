@@ -54,9 +54,11 @@ std::shared_ptr<State>* shareState(const std::shared_ptr<State>& state) {
     return share;
 }
 void releaseShare(gpointer data, GClosure*) {
+    takeOver(data);
     delete static_cast<std::shared_ptr<State>*>(data);
 }
 void releaseShareNotify(gpointer data) {
+    takeOver(data);
     delete static_cast<std::shared_ptr<State>*>(data);
 }
 const std::shared_ptr<State>& shareOf(gpointer data) {
