@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
                 QTest::qWait(20);
                 window.Command1->click();
             }
-            const QString name = names[i % names.size()];
+            const QString& name = names[i % names.size()];
             files.setSelectedIndex(int(files.fileNames().indexOf(name)));
             window.File1_DblClick();
             const bool interrupt = (i + 1) % duringPlaybackEvery == 0;
