@@ -26,19 +26,20 @@ inline std::int64_t runQueueWaitNanoseconds() {
 // Ticked from a timer on the watched thread; start() and tick() must run on that thread.
 class StallMeter {
 public:
-    void start() {
-        last_ = Clock::now();
-        lastWait_ = runQueueWaitNanoseconds();
+    void start() { startAt(now(), runQueueWaitNanoseconds()); }
+    void tick() { tickAt(now(), runQueueWaitNanoseconds()); }
+    // The same with the clock's reading and the run-queue wait given (-1: not known).
+    void startAt(std::int64_t nowNanoseconds, std::int64_t waitNanoseconds) {
+        last_ = nowNanoseconds;
+        lastWait_ = waitNanoseconds;
     }
-    void tick() {
-        const Clock::time_point now = Clock::now();
-        const std::int64_t wait = runQueueWaitNanoseconds();
-        const std::int64_t gap = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count();
-        const std::int64_t queued = wait >= 0 && lastWait_ >= 0 ? wait - lastWait_ : 0;
+    void tickAt(std::int64_t nowNanoseconds, std::int64_t waitNanoseconds) {
+        const std::int64_t gap = nowNanoseconds - last_;
+        const std::int64_t queued = waitNanoseconds >= 0 && lastWait_ >= 0 ? waitNanoseconds - lastWait_ : 0;
         longest_ = std::max(longest_, gap - queued);
         longestWall_ = std::max(longestWall_, gap);
-        last_ = now;
-        lastWait_ = wait;
+        last_ = nowNanoseconds;
+        lastWait_ = waitNanoseconds;
     }
     // The longest gap without the time spent waiting for a processor.
     std::int64_t longestMs() const { return longest_ / 1'000'000; }
@@ -46,8 +47,12 @@ public:
     std::int64_t longestWallMs() const { return longestWall_ / 1'000'000; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last_;
+    static std::int64_t now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    std::int64_t last_ = 0;
     std::int64_t lastWait_ = -1;
     std::int64_t longest_ = 0;
     std::int64_t longestWall_ = 0;
