@@ -108,7 +108,7 @@ QString displayFileName(const QString& name) {
 QString shownPath(const QString& path) {
     constexpr qsizetype kLongest = 120;
     constexpr qsizetype kStart = 40;
-    const QString shown = displayFileName(path);
+    QString shown = displayFileName(path);
     if (shown.size() <= kLongest) {
         return shown;
     }

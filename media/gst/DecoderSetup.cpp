@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "media/gst/HandOver.h"
+
 namespace velmira::gst {
 
 namespace {
@@ -28,11 +30,15 @@ int usableCores() {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
+// Made on the window thread; read and dropped on GStreamer's pooled streaming threads, which
+// take it over first.
 void releaseSetup(gpointer setup, GClosure*) {
+    takeOver(setup);
     delete static_cast<Setup*>(setup);
 }
 
 void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    takeOver(data);
     const auto& setup = *static_cast<const Setup*>(data);
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory) {
@@ -56,6 +62,7 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
 
 void setUpDecoders(GstElement* pipeline, const GstCaps* knownType) {
     auto* setup = new Setup{Caps(knownType ? gst_caps_copy(knownType) : nullptr)};
+    handOver(setup);
     g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(&elementAdded), setup, &releaseSetup,
                           GConnectFlags(0));
 }

@@ -184,7 +184,7 @@ bool GstEngine::open(const QByteArray& fileName, EngineFailure* failure) {
             }
         };
         pipeline->video =
-            std::make_unique<VideoOutput>(videoBounds_, videoWindow_, this, std::move(delivery));
+            std::make_unique<VideoOutput>(videoBounds_, videoWindow_, &windowQueue_, std::move(delivery));
     }
     // The source reads through the kernel's name for the descriptor, which reopens the same
     // file, so it can seek and pull as it does on a file; without /proc it reads the
@@ -205,8 +205,7 @@ bool GstEngine::open(const QByteArray& fileName, EngineFailure* failure) {
     }
     const quint64 generation = generation_;
     pipeline->errors = std::make_unique<ErrorCatch>(playbin, [this, generation] {
-        QMetaObject::invokeMethod(
-            this, [this, generation] { errorSeenInside(generation); }, Qt::QueuedConnection);
+        windowQueue_.post([this, generation] { errorSeenInside(generation); });
     });
     Bus bus(gst_element_get_bus(playbin));
     pipeline->bus =

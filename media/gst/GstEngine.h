@@ -7,6 +7,7 @@
 #include "media/AudioOutput.h"
 #include "media/MediaEngine.h"
 #include "media/gst/GstHandles.h"
+#include "media/gst/WindowQueue.h"
 
 namespace velmira::gst {
 
@@ -70,6 +71,8 @@ private:
     QSize videoBounds_;
     quintptr videoWindow_ = 0;
     QString knownContent_;
+    // What the pipeline's threads hand to the window thread; it outlives the pipeline.
+    WindowQueue windowQueue_;
     std::unique_ptr<Pipeline> pipeline_;
     QTimer openingCheck_;
     QTimer lostErrorGrace_;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "media/gst/HandOver.h"
+
 namespace velmira::gst {
 
 namespace {
@@ -21,12 +23,22 @@ struct Watch {
 };
 using Share = std::shared_ptr<Watch>;
 
+// A share is made on one thread and read, then dropped, on GStreamer's pooled streaming
+// threads, which take it over first.
+Share* newShare(Share share) {
+    auto* made = new Share(std::move(share));
+    handOver(made);
+    return made;
+}
+
 Watch& watchOf(gpointer data) {
+    takeOver(data);
     return **static_cast<Share*>(data);
 }
 
 // GLib drops a handler's share when its element goes.
 void releaseShare(gpointer data, GClosure*) {
+    takeOver(data);
     delete static_cast<Share*>(data);
 }
 
@@ -47,6 +59,7 @@ void padAdded(GstElement*, GstPad* pad, gpointer data) {
 }
 
 void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    takeOver(data);
     GstElementFactory* factory = gst_element_get_factory(element);
     const char* name = factory ? GST_OBJECT_NAME(factory) : nullptr;
     bool header = false;
@@ -55,7 +68,7 @@ void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
     }
     if (header) {
         g_signal_connect_data(element, "pad-added", G_CALLBACK(&padAdded),
-                              new Share(*static_cast<Share*>(data)), &releaseShare, GConnectFlags(0));
+                              newShare(*static_cast<Share*>(data)), &releaseShare, GConnectFlags(0));
     }
 }
 
@@ -65,7 +78,7 @@ HeaderLength::HeaderLength(GstElement* pipeline) : pipeline_(pipeline) {
     auto watch = std::make_shared<Watch>();
     watch->pipeline = pipeline;
     handler_ = g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(&elementAdded),
-                                     new Share(std::move(watch)), &releaseShare, GConnectFlags(0));
+                                     newShare(std::move(watch)), &releaseShare, GConnectFlags(0));
 }
 
 HeaderLength::~HeaderLength() {

@@ -8,6 +8,7 @@
 
 #include "media/gst/ErrorWatch.h"
 #include "media/gst/FramePool.h"
+#include "media/gst/HandOver.h"
 #include "media/gst/Runtime.h"
 
 namespace velmira::gst {
@@ -47,18 +48,28 @@ namespace {
 
 using State = SourceGuard::State;
 
-// The handlers keep the state alive; GLib drops their share when the element goes.
+// The handlers keep the state alive; GLib drops their share when the element goes. They run
+// on GStreamer's pooled streaming threads, which take the share over from the thread that
+// made it.
 std::shared_ptr<State>* shareState(const std::shared_ptr<State>& state) {
-    return new std::shared_ptr<State>(state);
+    auto* share = new std::shared_ptr<State>(state);
+    handOver(share);
+    return share;
 }
 void releaseShare(gpointer data, GClosure*) {
+    takeOver(data);
     delete static_cast<std::shared_ptr<State>*>(data);
 }
 void releaseShareNotify(gpointer data) {
+    takeOver(data);
     delete static_cast<std::shared_ptr<State>*>(data);
 }
+const std::shared_ptr<State>& shareOf(gpointer data) {
+    takeOver(data);
+    return *static_cast<std::shared_ptr<State>*>(data);
+}
 State& stateOf(gpointer data) {
-    return **static_cast<std::shared_ptr<State>*>(data);
+    return *shareOf(data);
 }
 
 void refuse(State& state, GstElement* element, EngineFailure::Kind kind) {
@@ -258,7 +269,7 @@ void padAdded(GstElement* element, GstPad* pad, gpointer data) {
         g_signal_stop_emission_by_name(element, "pad-added");
         return;
     }
-    watchPad(*static_cast<std::shared_ptr<State>*>(data), pad);
+    watchPad(shareOf(data), pad);
 }
 
 // The pipeline's own source reads the descriptor the engine opened: by its number, or by
@@ -281,8 +292,8 @@ bool isOwnSource(State& state, GstElement* element, const char* factoryName) {
 }
 
 void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
-    State& state = stateOf(data);
-    const std::shared_ptr<State>& owner = *static_cast<std::shared_ptr<State>*>(data);
+    const std::shared_ptr<State>& owner = shareOf(data);
+    State& state = *owner;
     GstElementFactory* factory = gst_element_get_factory(element);
     const char* name = factory ? GST_OBJECT_NAME(factory) : nullptr;
     const char* klass =

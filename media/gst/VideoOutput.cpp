@@ -10,6 +10,7 @@
 
 #include "media/MediaEngine.h"
 #include "media/gst/FrameScale.h"
+#include "media/gst/WindowQueue.h"
 
 namespace velmira::gst {
 
@@ -19,7 +20,7 @@ struct VideoOutput::Link {
     bool posted = false;
     // Set under the mutex; the window sink's probe reads it without taking it.
     std::atomic<bool> attached{true};
-    QObject* receiver = nullptr;
+    WindowQueue* receiver = nullptr;
     Delivery delivery;
     // Window thread only: the layout of the last frame, read again only when its caps change.
     Caps caps;
@@ -106,8 +107,7 @@ GstFlowReturn newSample(GstAppSink* sink, gpointer data) {
     link->sample = std::move(sample);
     if (!link->posted) {
         link->posted = true;
-        QMetaObject::invokeMethod(
-            link->receiver, [link] { deliverFrame(link); }, Qt::QueuedConnection);
+        link->receiver->post([link] { deliverFrame(link); });
     }
     return GST_FLOW_OK;
 }
@@ -118,18 +118,15 @@ void releaseLink(gpointer data) {
 
 // Runs fn on the receiver's thread unless the output was detached by then.
 void post(const std::shared_ptr<Link>& link, std::function<void()> fn) {
-    QMetaObject::invokeMethod(
-        link->receiver,
-        [link, fn = std::move(fn)] {
-            {
-                std::lock_guard lock(link->mutex);
-                if (!link->attached) {
-                    return;
-                }
+    link->receiver->post([link, fn = std::move(fn)] {
+        {
+            std::lock_guard lock(link->mutex);
+            if (!link->attached) {
+                return;
             }
-            fn();
-        },
-        Qt::QueuedConnection);
+        }
+        fn();
+    });
 }
 
 }  // namespace
@@ -187,7 +184,7 @@ GstPadProbeReturn windowFrame(GstPad*, GstPadProbeInfo*, gpointer data) {
 
 }  // namespace
 
-VideoOutput::VideoOutput(const QSize& bounds, quintptr window, QObject* receiver, Delivery delivery)
+VideoOutput::VideoOutput(const QSize& bounds, quintptr window, WindowQueue* receiver, Delivery delivery)
     : link_(std::make_shared<Link>()) {
     link_->receiver = receiver;
     link_->delivery = std::move(delivery);

@@ -10,6 +10,8 @@
 
 namespace velmira::gst {
 
+class WindowQueue;
+
 // The video sink. Given a native window, it draws the frames into that window itself, on
 // the streaming thread, each frame made exactly the size it shows at; the window thread
 // hears only the size, and when the first frame of that size is drawn. Without a window
@@ -19,7 +21,7 @@ namespace velmira::gst {
 // downstream allocates it.
 class VideoOutput {
 public:
-    // What the window thread hears; each runs on receiver's thread.
+    // What the window thread hears; each runs on the receiver's thread.
     struct Delivery {
         // Without a window: the latest frame only.
         std::function<void(const QImage&)> frame;
@@ -29,7 +31,7 @@ public:
         std::function<void()> windowFrameDrawn;
     };
     // window is a native window id (an X window), or 0 to hand frames over.
-    VideoOutput(const QSize& bounds, quintptr window, QObject* receiver, Delivery delivery);
+    VideoOutput(const QSize& bounds, quintptr window, WindowQueue* receiver, Delivery delivery);
     ~VideoOutput();
     VideoOutput(const VideoOutput&) = delete;
     VideoOutput& operator=(const VideoOutput&) = delete;

@@ -187,7 +187,7 @@ Desktop::Desktop(int width, int height) {
             return capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment()).find("window id") !=
                    std::string::npos;
         },
-        3000, 30);
+        30000, 30);
     ready_ = true;
 }
 

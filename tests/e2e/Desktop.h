@@ -61,7 +61,9 @@ public:
     // owner can enter.
     std::unique_ptr<Process> startProgram(const std::string& binary, const std::string& folder);
 
-    std::optional<WindowPlace> waitForWindow(const std::string& name, int timeoutMs = 10000);
+    // The window shows within a second on a quiet machine; the wait is long enough for a
+    // sanitized build on a machine whose every processor is busy.
+    std::optional<WindowPlace> waitForWindow(const std::string& name, int timeoutMs = 60000);
     std::optional<WindowPlace> window(const std::string& name);
     Screenshot grab();
     Screenshot grab(int x, int y, int width, int height);

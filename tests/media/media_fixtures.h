@@ -44,6 +44,10 @@ struct MediaSample {
     bool video;
 };
 
+inline void PrintTo(const MediaSample& sample, std::ostream* out) {
+    *out << sample.name;
+}
+
 inline const std::vector<MediaSample>& mediaSamples() {
     using samples::VideoContainer;
     static const std::vector<MediaSample> all{

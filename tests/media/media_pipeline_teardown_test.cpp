@@ -71,6 +71,10 @@ struct Case {
     bool freed;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Teardown : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Teardown, APipelineIsFreedOnlyInNull) {

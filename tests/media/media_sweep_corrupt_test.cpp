@@ -22,31 +22,19 @@
 #include "base/Messages.h"
 #include "media/Playback.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/Sanitized.h"
 
 namespace velmira::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMIRA_SWEEP_REDUCED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMIRA_SWEEP_REDUCED 1
-#endif
-#endif
-
-#ifdef VELMIRA_SWEEP_REDUCED
 // Under the sanitizers every variant costs several times as much: a spread of fewer. Every
 // allocation is traced there, and opening a file takes most of a second on this thread,
-// which the players opening at the same moment would wait for: two at once.
-constexpr int kCuts = 16;
-constexpr int kFlips = 8;
-constexpr int kAtOnce = 2;
-#else
-constexpr int kCuts = 64;
-constexpr int kFlips = 16;
-constexpr int kAtOnce = 8;
-#endif
-constexpr qint64 kOutcomeLimitMs = 10000;
+// which the players opening at the same moment would wait for: two at once. There a
+// variant only has to be answered at last.
+constexpr int kCuts = kSanitized ? 16 : 64;
+constexpr int kFlips = kSanitized ? 8 : 16;
+constexpr int kAtOnce = kSanitized ? 2 : 8;
+constexpr qint64 kOutcomeLimitMs = kSanitized ? 60000 : 10000;
 constexpr long kPeakLimitKilobytes = 512L * 1024;
 
 // Criticals of any library and warnings of GLib and GStreamer, counted from every thread.
@@ -311,11 +299,11 @@ TEST_P(CorruptSweep, EveryVariantEndsOrFailsInTime) {
         }
         EXPECT_EQ(all.count - complaintsBefore, 0) << first;
     }
-#ifndef VELMIRA_SWEEP_REDUCED
     // The sanitizers keep freed memory aside and shadow the rest: only the plain build's
     // figure says what the player itself holds.
-    EXPECT_LT(peakKilobytes(), kPeakLimitKilobytes);
-#endif
+    if (!kSanitized) {
+        EXPECT_LT(peakKilobytes(), kPeakLimitKilobytes);
+    }
     const auto count = [&](Outcome outcome) {
         const auto found = tally.outcomes.find(outcome);
         return found == tally.outcomes.end() ? 0 : found->second;

@@ -46,6 +46,10 @@ struct BlockCase {
     int x, y, width, height, sourceX, sourceY;
 };
 
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BlockCopyTest : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(BlockCopyTest, LandsClippedToBothImages) {

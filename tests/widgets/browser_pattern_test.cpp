@@ -12,6 +12,10 @@ struct PatternCase {
     QStringList expected;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* out) {
+    *out << '"' << c.pattern << '"';
+}
+
 class FileListPatterns : public ::testing::TestWithParam<PatternCase> {
 protected:
     void SetUp() override {
