@@ -1,5 +1,6 @@
 #include "media/MediaEnvironment.h"
 
+#include <malloc.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -31,6 +32,10 @@ void prepareMediaEnvironment() {
     // cannot have, as when memory is short, ends the whole process. One thread reads it no
     // slower.
     setenv("OMP_NUM_THREADS", "1", 0);
+    // Every pipeline's streaming threads are new threads, and each new thread may take a heap
+    // of its own that is never given back: over a long session of films one after another the
+    // program's memory doubled. Two heaps keep it where it was after the first films.
+    mallopt(M_ARENA_MAX, 2);
 }
 
 }  // namespace velmira

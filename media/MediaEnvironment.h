@@ -7,7 +7,7 @@ namespace velmira {
 // GStreamer's code generator keeps its temporary code file in the runtime folder and, when
 // there is none, in the home folder: without a runtime folder it runs its plain code
 // instead, so nothing is written there. OpenAL's library stays quiet on the terminal, and the
-// MIDI synthesiser's soundfont is read on one thread.
+// MIDI synthesiser's soundfont is read on one thread. The heap keeps two arenas at most.
 void prepareMediaEnvironment();
 
 }  // namespace velmira

@@ -15,6 +15,7 @@
 #include "tests/media/gst_encode.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/ProcessMemory.h"
+#include "tests/support/Sanitized.h"
 
 namespace velmira::test {
 namespace {
@@ -74,10 +75,16 @@ TEST(FramePool, ALargeFilmPlaysWithinTheBudgetAndItsMemoryGoesBackWhenItCloses) 
 
     pane.play(QStringLiteral("large.mov"));
     ASSERT_TRUE(pane.waitForEnd()) << pane.player->statusText().toStdString();
-    EXPECT_LT(statusKilobytes("/proc/self/status", "VmHWM"), 1200L * 1000 * 1000 / 1024);
+    // A sanitizer's shadow memory and quarantine of freed memory are no part of the film's
+    // budget: there the film only has to play to its end and close.
+    if (!kSanitized) {
+        EXPECT_LT(statusKilobytes("/proc/self/status", "VmHWM"), 1200L * 1000 * 1000 / 1024);
+    }
     pane.player->setDispatchProperty(DispatchId::Command, QStringLiteral("close"));
     ASSERT_TRUE(waitForMediaTeardowns(kWaitMs));
-    EXPECT_LE(residentKilobytes(), before * 6 / 5) << "before the film: " << before << " kB";
+    if (!kSanitized) {
+        EXPECT_LE(residentKilobytes(), before * 6 / 5) << "before the film: " << before << " kB";
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/Messages.h"
 #include "media/SoundFont.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/Sanitized.h"
 
 namespace velmira::test {
 namespace {
@@ -62,6 +63,9 @@ TEST(DISABLED_MidiUnderACap, Run) {
 // With a soundfont installed and too little memory to load it, a MIDI file says memory is
 // short, not that there is no soundfont.
 TEST(Endings, AMidiFileShortOfMemorySaysSoAndNotThatASoundFontLacks) {
+    if (kSanitized) {
+        GTEST_SKIP() << "a sanitizer's allocator reserves more address space than the cap leaves";
+    }
     if (!soundFontInstalled()) {
         GTEST_SKIP() << "no soundfont installed";
     }

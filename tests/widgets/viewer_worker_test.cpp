@@ -17,6 +17,7 @@
 
 #include "base/FileNames.h"
 #include "base/Messages.h"
+#include "tests/support/Sanitized.h"
 #include "tests/widgets/viewer_window.h"
 #include "viewer/PictureLoader.h"
 
@@ -281,6 +282,9 @@ LoadFailure loadUnderMemoryCap(const std::string& path, const std::string& small
 }
 
 TEST(ViewerWorker, APictureTheSystemHasNoMemoryForSaysSoWhateverItsKind) {
+    if (kSanitized) {
+        GTEST_SKIP() << "a sanitizer's allocator reserves more address space than the cap leaves";
+    }
     TempFolder folder;
     const QImage picture = shaded(4096, 4096);
     const QImage small = shaded(16, 16);
