@@ -355,4 +355,34 @@ void Desktop::maximise(unsigned long windowId) {
     run({"wmctrl", "-i", "-r", std::to_string(windowId), "-b", "add,maximized_vert,maximized_horz"});
 }
 
+AccessibilityBus::AccessibilityBus(const std::string& folder, const std::string& display) {
+    std::filesystem::create_directories(folder + "/runtime");
+    std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
+    environment_ = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/session",
+                    "XDG_RUNTIME_DIR=" + folder + "/runtime", "DISPLAY=" + display};
+    bus_ = std::make_unique<Process>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
+                                                              "--address=unix:path=" + folder + "/session"},
+                                     "", environment_);
+    if (!test::waitUntil([&] { return std::filesystem::exists(folder + "/session"); }, 5000)) {
+        return;
+    }
+    const std::string address =
+        capture({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                 "--method", "org.a11y.Bus.GetAddress"},
+                environment_);
+    std::istringstream launcher(capture({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                         "--object-path", "/org/freedesktop/DBus", "--method",
+                                         "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.a11y.Bus"},
+                                        environment_)
+                                    .substr(std::string("(uint32 ").size()));
+    launcher >> launcher_;
+    ready_ = address.find("unix:") != std::string::npos && launcher_ > 0;
+}
+
+AccessibilityBus::~AccessibilityBus() {
+    if (launcher_ > 0) {
+        kill(launcher_, SIGTERM);  // it ends the accessibility bus it started
+    }
+}
+
 }  // namespace velmira::e2e

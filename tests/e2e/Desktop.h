@@ -86,4 +86,23 @@ private:
 // Runs a program and returns what it wrote on its standard output.
 std::string capture(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
 
+// A session bus of the test's own, with the accessibility bus that screen readers use
+// started on it; both end with the object.
+class AccessibilityBus {
+public:
+    AccessibilityBus(const std::string& folder, const std::string& display);
+    ~AccessibilityBus();
+    AccessibilityBus(const AccessibilityBus&) = delete;
+    AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+    bool ready() const { return ready_; }
+    // What a program on this bus and display needs in its environment.
+    const std::vector<std::string>& environment() const { return environment_; }
+
+private:
+    std::vector<std::string> environment_;
+    std::unique_ptr<Process> bus_;
+    pid_t launcher_ = -1;
+    bool ready_ = false;
+};
+
 }  // namespace velmira::e2e

@@ -42,47 +42,6 @@ for app in pyatspi.Registry.getDesktop(0):
         walk(app)
 )";
 
-// A session bus of the test's own with the accessibility bus started on it; both end with
-// the object.
-class AccessibilityBus {
-public:
-    AccessibilityBus(const std::string& folder, const std::string& display) {
-        std::filesystem::create_directories(folder + "/runtime");
-        std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
-        environment_ = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/session",
-                        "XDG_RUNTIME_DIR=" + folder + "/runtime", "DISPLAY=" + display};
-        bus_ =
-            std::make_unique<Process>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
-                                                               "--address=unix:path=" + folder + "/session"},
-                                      "", environment_);
-        if (!test::waitUntil([&] { return std::filesystem::exists(folder + "/session"); }, 5000)) {
-            return;
-        }
-        capture({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                 "--method", "org.a11y.Bus.GetAddress"},
-                environment_);
-        std::istringstream launcher(
-            capture({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                     "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                     "org.a11y.Bus"},
-                    environment_)
-                .substr(std::string("(uint32 ").size()));
-        launcher >> launcher_;
-    }
-    ~AccessibilityBus() {
-        if (launcher_ > 0) {
-            kill(launcher_, SIGTERM);  // it ends the accessibility bus it started
-        }
-    }
-    bool ready() const { return launcher_ > 0; }
-    const std::vector<std::string>& environment() const { return environment_; }
-
-private:
-    std::vector<std::string> environment_;
-    std::unique_ptr<Process> bus_;
-    pid_t launcher_ = -1;
-};
-
 // The value of a key of the launcher's [Desktop Entry] group, or empty.
 std::string entryValue(const std::string& entry, const std::string& key) {
     std::istringstream lines(entry);

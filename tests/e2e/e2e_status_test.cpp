@@ -74,51 +74,6 @@ bool waitFor(Check check, int timeoutMs) {
     return test::waitUntil(check, timeoutMs, kReaderPollMs);
 }
 
-// A session bus of the test's own, with the accessibility bus that screen readers use
-// started on it; both end with the object.
-class AccessibilityBus {
-public:
-    AccessibilityBus(const std::string& folder, const std::string& display) : folder_(folder) {
-        std::filesystem::create_directories(folder + "/runtime");
-        std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
-        environment_ = {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/session",
-                        "XDG_RUNTIME_DIR=" + folder + "/runtime", "DISPLAY=" + display};
-        bus_ =
-            std::make_unique<Process>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
-                                                               "--address=unix:path=" + folder + "/session"},
-                                      "", environment_);
-        if (!waitFor([&] { return std::filesystem::exists(folder + "/session"); }, 5000)) {
-            return;
-        }
-        const std::string address =
-            capture({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                     "--method", "org.a11y.Bus.GetAddress"},
-                    environment_);
-        std::istringstream launcher(
-            capture({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                     "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                     "org.a11y.Bus"},
-                    environment_)
-                .substr(std::string("(uint32 ").size()));
-        launcher >> launcher_;
-        ready_ = address.find("unix:") != std::string::npos && launcher_ > 0;
-    }
-    ~AccessibilityBus() {
-        if (launcher_ > 0) {
-            kill(launcher_, SIGTERM);  // it ends the accessibility bus it started
-        }
-    }
-    bool ready() const { return ready_; }
-    const std::vector<std::string>& environment() const { return environment_; }
-
-private:
-    std::string folder_;
-    std::vector<std::string> environment_;
-    std::unique_ptr<Process> bus_;
-    pid_t launcher_ = -1;
-    bool ready_ = false;
-};
-
 class StatusLineOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
