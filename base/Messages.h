@@ -273,7 +273,6 @@ inline QString pictureFileTooLarge() {
     return QStringLiteral("ファイルが画像の大きさに比べて大きすぎるため、読み込みませんでした");
 }
 
-
 // The media engine's budgets and endings.
 inline QString framePoolTooLarge(long long limitMiB) {
     return QStringLiteral("映像の復号に要るメモリが上限（%1 MiB）を超えています").arg(limitMiB);

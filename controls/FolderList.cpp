@@ -10,9 +10,9 @@
 #include "base/FileNames.h"
 #include "base/Messages.h"
 #include "base/SystemErrors.h"
-#include "controls/Label.h"
 #include "controls/FileList.h"
 #include "controls/FolderSnapshot.h"
+#include "controls/Label.h"
 #include "controls/ListNotice.h"
 #include "controls/WaitingLabel.h"
 
