@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace velmira {
@@ -20,5 +21,11 @@ public:
 private:
     int descriptor_;
 };
+
+// Opens a file for reading without waiting: a FIFO or a device put where the file was cannot
+// hold the open or a later read. Negative, with errno set, when it cannot be opened.
+inline int openWithoutWaiting(const char* name) {
+    return ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
 
 }  // namespace velmira

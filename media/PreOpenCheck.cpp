@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/Descriptor.h"
 #include "base/Messages.h"
 #include "base/SystemErrors.h"
 #include "media/DeviceType.h"
@@ -72,7 +73,7 @@ FileFacts lookAtFile(const QByteArray& fileName) {
     // stat needs no right to read the file itself: a file of mode 000 is refused here, with
     // the reason, rather than when its contents are looked at. Not blocking, in case the file
     // was swapped for a pipe since.
-    const int descriptor = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int descriptor = openWithoutWaiting(fileName.constData());
     if (descriptor < 0) {
         return {FileFacts::Kind::Unreadable, systemReason(errno, ReadTarget::File)};
     }

@@ -196,7 +196,7 @@ LoadedPicture loadPicture(const QString& fullName, QImage recycled, LoadOptions 
     const CancelFlag* cancel = options.cancel;
     const QByteArray bytes = encodeFileName(fullName);
     // Not blocking: a pipe or a device under a picture's name must not hang the load.
-    const Descriptor file(::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const Descriptor file(openWithoutWaiting(bytes.constData()));
     if (file.get() < 0) {
         return openFailed(errno);
     }

@@ -19,7 +19,7 @@ namespace velmira::gst {
 ContentProbe probeContents(const QByteArray& fileName) {
     ContentProbe probe;
     // Never waits: a FIFO or a device put in the file's place is refused, not read.
-    const Descriptor file(::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const Descriptor file(openWithoutWaiting(fileName.constData()));
     if (file.get() < 0) {
         probe.result = ContentProbe::Result::Unreadable;
         probe.reason = systemReason(errno, ReadTarget::File);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/Descriptor.h"
 #include "media/gst/AudioSink.h"
 #include "media/gst/BusWatch.h"
 #include "media/gst/DecoderSetup.h"
@@ -42,7 +43,7 @@ struct Progress {
 // Opens the file for reading as a regular file only: a FIFO, a device or a socket cannot
 // make the open or a later read wait. -1 and why when it cannot.
 int openRegularFile(const QByteArray& fileName, EngineFailure* failure) {
-    const int descriptor = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int descriptor = openWithoutWaiting(fileName.constData());
     if (descriptor < 0) {
         const QString error = QString::fromLocal8Bit(std::strerror(errno));
         qCDebug(mediaLog, "open %s: %s", fileName.constData(), qPrintable(error));
