@@ -75,14 +75,16 @@ QThreadPool& pool() {
     return *threads;
 }
 
+// Never destroyed: a worker the program no longer waits for may still read them while the
+// program ends.
 std::mutex& wrapperMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* const mutex = new std::mutex;
+    return *mutex;
 }
 
 Wrapper& wrapperSlot() {
-    static Wrapper wrapper;
-    return wrapper;
+    static auto* const wrapper = new Wrapper;
+    return *wrapper;
 }
 
 }  // namespace

@@ -35,23 +35,24 @@ QString decode(std::string_view bytes) {
 }
 
 // The readings that lists hold now; one that no list holds any more is gone. Workers look
-// them up and add to them, under the mutex.
+// them up and add to them, under the mutex. Like the clock below, never destroyed: a worker
+// the program no longer waits for may still use them while the program ends.
 std::mutex& heldReadingsMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* const mutex = new std::mutex;
+    return *mutex;
 }
 std::vector<std::weak_ptr<const FolderSnapshot>>& heldReadings() {
-    static std::vector<std::weak_ptr<const FolderSnapshot>> readings;
-    return readings;
+    static auto* const readings = new std::vector<std::weak_ptr<const FolderSnapshot>>;
+    return *readings;
 }
 
 std::mutex& clockMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* const mutex = new std::mutex;
+    return *mutex;
 }
 FolderClock& clockSlot() {
-    static FolderClock clock;
-    return clock;
+    static auto* const clock = new FolderClock;
+    return *clock;
 }
 FolderClock folderClock() {
     const std::lock_guard<std::mutex> lock(clockMutex());

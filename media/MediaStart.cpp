@@ -1,12 +1,12 @@
 #include "media/MediaStart.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "base/WindowQueue.h"
 #include "media/EngineFactory.h"
 
 namespace velmira {
@@ -18,6 +18,8 @@ struct Start {
     std::atomic<bool> finished{false};
     std::mutex mutex;
     std::vector<std::function<void()>> waiting;  // each checks its context on the window thread
+    // Made on the window thread with the start, and never destroyed, like the state.
+    WindowQueue* windowQueue = nullptr;
 };
 
 // Never destroyed: the start's thread may outlive main's objects.
@@ -34,12 +36,8 @@ void finish() {
         state.finished = true;
         waiting.swap(state.waiting);
     }
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) {
-        return;
-    }
     for (std::function<void()>& then : waiting) {
-        QMetaObject::invokeMethod(application, std::move(then), Qt::QueuedConnection);
+        state.windowQueue->post(std::move(then));
     }
 }
 
@@ -47,6 +45,7 @@ void finish() {
 
 void startMediaInBackground() {
     std::call_once(start().begun, [] {
+        start().windowQueue = new WindowQueue;
         // Nothing waits for this thread: a sound server or plug-in that never answers
         // keeps it, not the program's exit.
         std::thread([] {

@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <functional>
 
 #include "base/FileNames.h"
+#include "base/HandOver.h"
 #include "base/Messages.h"
 #include "base/Numeric.h"
 #include "base/SystemErrors.h"
@@ -110,7 +112,11 @@ void PictureViewer::pictureClick() {
 void PictureViewer::startLoad(const std::shared_ptr<Load>& load, QImage recycled, std::int64_t budget) {
     current_ = load;
     loading_ = true;
-    pool_.start([this, load, recycled = std::move(recycled), budget]() mutable {
+    // The work's captures reach the pool's thread through the pool's own lock: they are
+    // handed over once they are made.
+    static const char handedOver = 0;
+    std::function<void()> work = [this, load, recycled = std::move(recycled), budget]() mutable {
+        takeOver(&handedOver);
         // A load overtaken before it began does not open its file; either way it reports back
         // and is dropped there.
         LoadedPicture loaded;
@@ -118,11 +124,12 @@ void PictureViewer::startLoad(const std::shared_ptr<Load>& load, QImage recycled
         if (!load->cancel) {
             loaded = loadPicture(load->fullName, std::move(recycled), {budget, &load->cancel});
         }
-        // The viewer waits for this thread before it goes, and a call posted to it goes with it.
-        QMetaObject::invokeMethod(
-            this, [this, load, loaded = std::move(loaded)]() { finishLoad(load, loaded); },
-            Qt::QueuedConnection);
-    });
+        // The viewer waits for this thread before it goes, and a result posted to it goes
+        // with it.
+        results_.post([this, load, loaded = std::move(loaded)]() { finishLoad(load, loaded); });
+    };
+    handOver(&handedOver);
+    pool_.start(std::move(work));
 }
 
 void PictureViewer::finishLoad(const std::shared_ptr<Load>& load, const LoadedPicture& loaded) {

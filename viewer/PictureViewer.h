@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <memory>
 
+#include "base/WindowQueue.h"
 #include "viewer/LoadFailure.h"
 
 class QLabel;
@@ -62,6 +63,8 @@ private:
     ScrollBar& vertical_;
     QLabel* message_;
     ListNotice* notice_;
+    // What the decoding thread hands back; it goes after the pool, which waits for the thread.
+    WindowQueue results_;
     // One thread: a superseded decode ends before the next one starts, so that two pictures
     // are never decoded side by side.
     QThreadPool pool_;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "media/gst/HandOver.h"
+#include "base/HandOver.h"
 
 namespace velmira::gst {
 

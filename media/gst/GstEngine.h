@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <memory>
 
+#include "base/WindowQueue.h"
 #include "media/AudioOutput.h"
 #include "media/MediaEngine.h"
 #include "media/gst/GstHandles.h"
-#include "media/gst/WindowQueue.h"
 
 namespace velmira::gst {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "media/gst/HandOver.h"
+#include "base/HandOver.h"
 
 namespace velmira::gst {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/HandOver.h"
 #include "media/gst/ErrorWatch.h"
 #include "media/gst/FramePool.h"
-#include "media/gst/HandOver.h"
 #include "media/gst/Runtime.h"
 
 namespace velmira::gst {

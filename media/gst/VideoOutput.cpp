@@ -8,9 +8,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/WindowQueue.h"
 #include "media/MediaEngine.h"
 #include "media/gst/FrameScale.h"
-#include "media/gst/WindowQueue.h"
 
 namespace velmira::gst {
 

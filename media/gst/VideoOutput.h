@@ -8,9 +8,11 @@
 
 #include "media/gst/GstHandles.h"
 
-namespace velmira::gst {
-
+namespace velmira {
 class WindowQueue;
+}
+
+namespace velmira::gst {
 
 // The video sink. Given a native window, it draws the frames into that window itself, on
 // the streaming thread, each frame made exactly the size it shows at; the window thread

@@ -5,12 +5,12 @@
 #include <mutex>
 #include <vector>
 
-namespace velmira::gst {
+namespace velmira {
 
 // Runs functions on this object's thread (the window thread), in the order other threads
-// handed them over. The functions pass through a mutex of ours, and Qt's queued call,
-// made by name, only wakes the thread: a thread checker sees every function written before
-// the wake-up and read after it. Functions still waiting when the queue goes are dropped.
+// (a decoding thread, the engine's start, GStreamer's) handed them over. The functions pass through a mutex
+// of ours, and Qt's queued call, made by name, only wakes the thread: a thread checker sees every function
+// written before the wake-up and read after it. Functions still waiting when the queue goes are dropped.
 class WindowQueue final : public QObject {
     Q_OBJECT
 public:
@@ -26,4 +26,4 @@ private:
     bool woken_ = false;
 };
 
-}  // namespace velmira::gst
+}  // namespace velmira

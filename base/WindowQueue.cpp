@@ -1,6 +1,6 @@
-#include "media/gst/WindowQueue.h"
+#include "base/WindowQueue.h"
 
-namespace velmira::gst {
+namespace velmira {
 
 void WindowQueue::post(std::function<void()> function) {
     std::lock_guard lock(mutex_);
@@ -23,4 +23,4 @@ void WindowQueue::runPosted() {
     }
 }
 
-}  // namespace velmira::gst
+}  // namespace velmira

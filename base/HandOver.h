@@ -1,17 +1,17 @@
 #pragma once
 
 // GStreamer runs an element's streaming task on a thread from a pool of its own, handed the
-// task through GLib's locks. ThreadSanitizer cannot see those locks (they wait on futexes
-// inside uninstrumented code), so what the window thread set up before the pipeline started
-// looks to it like a race with the pooled thread that reads it. The window thread hands an
-// object over once it is set up; a streaming thread's callback takes it over before it reads
-// it. Outside that build both are nothing.
+// task through GLib's locks, and Qt's thread pool hands its work over through its own.
+// ThreadSanitizer cannot see those locks (they wait on futexes inside uninstrumented code),
+// so what the window thread set up before the work started looks to it like a race with the
+// pooled thread that reads it. The window thread hands an object over once it is set up; the
+// pooled thread takes it over before it reads it. Outside that build both are nothing.
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif
 
-namespace velmira::gst {
+namespace velmira {
 
 inline void handOver(const void* object) {
 #if defined(__SANITIZE_THREAD__)
@@ -29,4 +29,4 @@ inline void takeOver(const void* object) {
 #endif
 }
 
-}  // namespace velmira::gst
+}  // namespace velmira
