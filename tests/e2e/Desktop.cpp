@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
+#include "gtest/gtest.h"
 #include "tests/support/Wait.h"
 
 extern char** environ;
@@ -47,7 +50,17 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overr
             result.push_back(text);
         }
     }
-    result.insert(result.end(), overrides.begin(), overrides.end());
+    // Of two overrides of one name the later holds: a test adds its own to the desktop's.
+    for (std::size_t i = 0; i < overrides.size(); ++i) {
+        const std::string name = overrides[i].substr(0, overrides[i].find('='));
+        bool overridden = false;
+        for (std::size_t later = i + 1; later < overrides.size(); ++later) {
+            overridden = overridden || overrides[later].substr(0, overrides[later].find('=')) == name;
+        }
+        if (!overridden) {
+            result.push_back(overrides[i]);
+        }
+    }
     return result;
 }
 
@@ -78,7 +91,7 @@ bool Screenshot::save(const std::string& pngPath) const {
 }
 
 Process::Process(const std::vector<std::string>& arguments, const std::string& folder,
-                 const std::vector<std::string>& environment, int passFd) {
+                 const std::vector<std::string>& environment, int passFd, const std::string& errorLog) {
     const std::vector<std::string> env = mergedEnvironment(environment);
     pid_ = fork();
     if (pid_ == 0) {
@@ -88,7 +101,9 @@ Process::Process(const std::vector<std::string>& arguments, const std::string& f
         }
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
+        const int errors =
+            errorLog.empty() ? -1 : open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        dup2(errors >= 0 ? errors : quiet, STDERR_FILENO);
         if (passFd >= 0) {
             dup2(passFd, 3);
         }
@@ -159,14 +174,17 @@ std::string capture(const std::vector<std::string>& arguments, const std::vector
 
 Desktop::Desktop(int width, int height) {
     // The server picks a free display itself and writes its number to the pipe, so tests
-    // that start at the same moment never share one.
+    // that start at the same moment never share one. It must not reset when its last client
+    // leaves: a reset refuses the connections that come while it lasts, and the probes below
+    // come and go before the window manager holds a connection of its own.
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         return;
     }
-    server_ = new Process({"Xvfb", "-displayfd", "3", "-screen", "0",
-                           std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-                          "", {}, pipeEnds[1]);
+    server_ = new Process(
+        {"Xvfb", "-displayfd", "3", "-screen", "0",
+         std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
+        "", {}, pipeEnds[1]);
     close(pipeEnds[1]);
     std::string number;
     char digit = 0;
@@ -181,14 +199,14 @@ Desktop::Desktop(int width, int height) {
     }
     display_ = ":" + number;
     windowManager_ = new Process({"openbox"}, "", environment());
-    // The window manager is up once it has claimed the root window.
-    test::waitUntil(
+    // The window manager is up once it has claimed the root window; without it no window
+    // could be maximised, and the desktop is not ready.
+    ready_ = test::waitUntil(
         [&] {
             return capture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment()).find("window id") !=
                    std::string::npos;
         },
         30000, 30);
-    ready_ = true;
 }
 
 Desktop::~Desktop() {
@@ -232,7 +250,12 @@ std::string Desktop::staged(const std::string& binary) {
 }
 
 std::vector<std::string> Desktop::environment() const {
-    return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "XAUTHORITY=/dev/null"};
+    // No session bus unless a test starts one of its own: without an address the D-Bus
+    // library would start a bus for the display by forking from the program's bus thread,
+    // and a sanitized program's child can hang for good in the allocator's lock it was
+    // forked with, before it ever runs the bus launcher.
+    return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "XAUTHORITY=/dev/null",
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus"};
 }
 
 std::string Desktop::run(const std::vector<std::string>& arguments) {
@@ -340,7 +363,24 @@ std::unique_ptr<Process> Desktop::startProgram(const std::string& binary, const 
                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                         std::filesystem::perms::others_exec);
     }
-    return std::make_unique<Process>(command, folder, env);
+    std::filesystem::create_directories(VELMIRA_E2E_ARTIFACTS);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    programLog_ =
+        std::string(VELMIRA_E2E_ARTIFACTS) + "/" +
+        (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("program")) +
+        ".stderr";
+    return std::make_unique<Process>(command, folder, env, -1, programLog_);
+}
+
+std::string Desktop::programErrors() const {
+    if (programLog_.empty()) {
+        return "";
+    }
+    std::ifstream log(programLog_);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    constexpr std::size_t kShown = 2000;
+    return "\nthe program's error output (" + programLog_ + "), at its end:\n" +
+           (text.size() > kShown ? text.substr(text.size() - kShown) : text);
 }
 
 void Desktop::key(const std::string& name) {

@@ -31,9 +31,10 @@ struct WindowPlace {
 // A child process, ended when the object goes.
 class Process {
 public:
-    // passFd, when not -1, is handed to the child as its descriptor 3.
+    // passFd, when not -1, is handed to the child as its descriptor 3; what the child writes
+    // on its error output goes to errorLog when one is named.
     Process(const std::vector<std::string>& arguments, const std::string& folder,
-            const std::vector<std::string>& environment, int passFd = -1);
+            const std::vector<std::string>& environment, int passFd = -1, const std::string& errorLog = "");
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -59,7 +60,10 @@ public:
     // The ordinary user then runs a copy of the program with its engine beside it, laid out
     // as in the build tree, in a folder of its own: a clone may lie under a folder only its
     // owner can enter.
+    // What the program writes on its error output is kept; programErrors() gives its end,
+    // for the message of a test that found no window.
     std::unique_ptr<Process> startProgram(const std::string& binary, const std::string& folder);
+    std::string programErrors() const;
 
     // The window shows within a second on a quiet machine; the wait is long enough for a
     // sanitized build on a machine whose every processor is busy.
@@ -78,6 +82,7 @@ private:
     std::string staged(const std::string& binary);
     std::string display_;
     std::string stage_;
+    std::string programLog_;
     bool ready_ = false;
     Process* server_ = nullptr;
     Process* windowManager_ = nullptr;

@@ -77,7 +77,7 @@ for _ in range(50):
 
 TEST(ScreenReader, SelectsAFileAndPlaysItThroughTheAccessibilityInterfaceAlone) {
     Desktop desktop;
-    ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+    ASSERT_TRUE(desktop.ready()) << "no X server with its window manager could be started";
     test::TempFolder folder;
     ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
     std::filesystem::copy_file(folder.path() + "/kiken.wav", folder.path() + "/chime.wav");
@@ -95,7 +95,8 @@ TEST(ScreenReader, SelectsAFileAndPlaysItThroughTheAccessibilityInterfaceAlone) 
     Process accessibilityBus({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, tools.path(),
                              environment);
     Process program({VELMIRA_BINARY}, folder.path(), environment);
-    ASSERT_TRUE(desktop.waitForWindow("^Velmira$")) << "the window \"Velmira\" never appeared";
+    ASSERT_TRUE(desktop.waitForWindow("^Velmira$"))
+        << "the window \"Velmira\" never appeared" << desktop.programErrors();
 
     const std::string heard = capture({"/usr/bin/python3", tools.file("reader.py")}, environment);
     EXPECT_NE(heard.find("'Press', 'DoubleClick', 'Toggle'"), std::string::npos)

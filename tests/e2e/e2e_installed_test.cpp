@@ -79,7 +79,7 @@ TEST(InstalledPackage, TheLauncherStartsTheProgramWhereTheFirstPressPlaysItsSoun
     const auto before = filesUnder(start);
 
     Desktop desktop;
-    ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+    ASSERT_TRUE(desktop.ready()) << "no X server with its window manager could be started";
     test::TempFolder home;
     AccessibilityBus bus(home.file("bus"), desktop.display());
     ASSERT_TRUE(bus.ready()) << "no accessibility bus could be started";
@@ -92,7 +92,7 @@ TEST(InstalledPackage, TheLauncherStartsTheProgramWhereTheFirstPressPlaysItsSoun
     // The menu runs the command as it stands, found in the package's bin folder.
     Process program({root + "/usr/bin/" + command}, start, environment);
     const auto window = desktop.waitForWindow("^Velmira$");
-    ASSERT_TRUE(window) << "the window \"Velmira\" never appeared";
+    ASSERT_TRUE(window) << "the window \"Velmira\" never appeared" << desktop.programErrors();
 
     // The status line, as a screen reader reads it: the status bar after the player.
     const auto readStatus = [&] {

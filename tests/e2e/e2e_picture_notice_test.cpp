@@ -95,7 +95,7 @@ void writeSamplesWithABrokenPicture(const test::TempFolder& folder) {
 
 TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
     Desktop desktop;
-    ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+    ASSERT_TRUE(desktop.ready()) << "no X server with its window manager could be started";
     test::TempFolder folder;
     writeSamplesWithABrokenPicture(folder);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -104,7 +104,7 @@ TEST(PictureNotice, ADamagedPictureIsToldOverTheFileListAtTheOpeningSize) {
 
     const std::unique_ptr<Process> program = desktop.startProgram(VELMIRA_BINARY, folder.path());
     const auto place = desktop.waitForWindow("^Velmira$");
-    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared" << desktop.programErrors();
     const WindowPlace window = *place;
     ASSERT_EQ(window.width, 379);
     ASSERT_EQ(window.height, 725);
@@ -180,7 +180,7 @@ for i in range(desktop.childCount):
 
 TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
     Desktop desktop;
-    ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+    ASSERT_TRUE(desktop.ready()) << "no X server with its window manager could be started";
     test::TempFolder folder;
     writeSamplesWithABrokenPicture(folder);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -206,7 +206,7 @@ TEST(PictureNotice, AScreenReaderGetsTheNoticeAndHearsItChange) {
         << "the screen reader's stand-in did not start: " << test::readText(heard);
     Process program({VELMIRA_BINARY}, folder.path(), environment);
     const auto place = desktop.waitForWindow("^Velmira$");
-    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared" << desktop.programErrors();
     const WindowPlace window = *place;
     const auto clickAt = [&](int x, int y) { desktop.click(window.x + x, window.y + y); };
 

@@ -77,7 +77,7 @@ bool waitFor(Check check, int timeoutMs) {
 class StatusLineOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+        ASSERT_TRUE(desktop.ready()) << "no X server with its window manager could be started";
         ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
         const std::string media = folder.path() + "/media";
         std::ofstream(media + "/bad.avi") << "this is a text file, not a video\n";
@@ -109,7 +109,7 @@ protected:
         command.emplace_back(VELMIRA_BINARY);
         program = std::make_unique<Process>(command, folder.path(), environment);
         auto place = desktop.waitForWindow("^Velmira$");
-        ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+        ASSERT_TRUE(place) << "the window \"Velmira\" never appeared" << desktop.programErrors();
         window = *place;
     }
 

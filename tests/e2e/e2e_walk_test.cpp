@@ -38,7 +38,7 @@ constexpr int kButtonX = 0, kButtonY = 480, kButtonSize = 49;
 class Walk : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(desktop.ready()) << "no X server could be started";
+        ASSERT_TRUE(desktop.ready()) << "no X server with its window manager could be started";
         ASSERT_EQ(samples::writeSampleFolder(folder.path()), "");
         artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -49,7 +49,7 @@ protected:
     void startProgram() {
         program = desktop.startProgram(VELMIRA_BINARY, folder.path());
         auto place = desktop.waitForWindow("^Velmira$");
-        ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+        ASSERT_TRUE(place) << "the window \"Velmira\" never appeared" << desktop.programErrors();
         window = *place;
     }
 
@@ -365,7 +365,7 @@ TEST_F(Walk, TheToolkitsOptionsChangeNothing) {
         std::vector<std::string>{VELMIRA_BINARY, "-qwindowgeometry", "900x700", "-reverse"}, folder.path(),
         desktop.environment());
     const auto place = desktop.waitForWindow("^Velmira$");
-    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared";
+    ASSERT_TRUE(place) << "the window \"Velmira\" never appeared" << desktop.programErrors();
     EXPECT_EQ(place->width, 379);
     EXPECT_EQ(place->height, 725);
 }
