@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -249,6 +250,39 @@ std::string Desktop::staged(const std::string& binary) {
     return (fs::path(stage_) / fs::relative(binary, root)).string();
 }
 
+// A sanitizer that cannot read its suppressions file ends the program at its start: the
+// ordinary user gets copies of the files the options name, in the program's folder.
+std::string Desktop::stagedSuppressions(const std::string& options) {
+    namespace fs = std::filesystem;
+    const std::string key = "suppressions=";
+    std::string result;
+    std::size_t from = 0;
+    while (from <= options.size()) {
+        const std::size_t end = std::min(options.find(':', from), options.size());
+        std::string option = options.substr(from, end - from);
+        if (option.rfind(key, 0) == 0 && !stage_.empty()) {
+            const fs::path original = option.substr(key.size());
+            const fs::path copy = fs::path(stage_) / ("suppressions-" + std::to_string(++suppressionCopies_) +
+                                                      "-" + original.filename().string());
+            std::error_code failed;
+            fs::copy_file(original, copy, fs::copy_options::overwrite_existing, failed);
+            if (!failed) {
+                fs::permissions(copy,
+                                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read,
+                                failed);
+                option = key + copy.string();
+            }
+        }
+        if (from > 0) {
+            result += ':';
+        }
+        result += option;
+        from = end + 1;
+    }
+    return result;
+}
+
 std::vector<std::string> Desktop::environment() const {
     // No session bus unless a test starts one of its own: without an address the D-Bus
     // library would start a bus for the display by forking from the program's bus thread,
@@ -358,6 +392,11 @@ std::unique_ptr<Process> Desktop::startProgram(const std::string& binary, const 
             std::cerr << "the cache folder could not be handed to the ordinary user\n";
         }
         env.insert(env.end(), {"HOME=" + folder, "XDG_RUNTIME_DIR=" + folder + "/.run"});
+        for (const char* name : {"TSAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "ASAN_OPTIONS"}) {
+            if (const char* options = std::getenv(name)) {
+                env.push_back(std::string(name) + "=" + stagedSuppressions(options));
+            }
+        }
         std::filesystem::permissions(
             folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |

@@ -80,9 +80,11 @@ public:
 private:
     std::string run(const std::vector<std::string>& arguments);
     std::string staged(const std::string& binary);
+    std::string stagedSuppressions(const std::string& options);
     std::string display_;
     std::string stage_;
     std::string programLog_;
+    int suppressionCopies_ = 0;
     bool ready_ = false;
     Process* server_ = nullptr;
     Process* windowManager_ = nullptr;
