@@ -211,9 +211,13 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
     Process program({"sh", "-c", "exec \"$0\" 2>\"$1\"", VELMIRA_BINARY, errors}, folder.path(),
                     programEnvironment);
 
-    // The window is up once the screen shows its black client area of the opening size.
+    // The window is up once the screen shows its black client area of the opening size with
+    // its button drawn: a frame may reach the screen before the one with the button's face.
     QImage screen;
     Box box;
+    const auto buttonFace = [&] {
+        return screen.pixel(box.left + kButtonX + kButtonSize / 2, box.top + kButtonY + 4);
+    };
     test::waitUntil(
         [&] {
             if (!program.running()) {
@@ -221,7 +225,7 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
             }
             screen = screenshot();
             box = blackBox(screen);
-            return box.width == kWindowWidth && box.height == kWindowHeight;
+            return box.width == kWindowWidth && box.height == kWindowHeight && qGray(buttonFace()) > 128;
         },
         30000, 100);
     const std::string artifacts = std::string(VELMIRA_E2E_ARTIFACTS) + "/Wayland";
@@ -232,7 +236,7 @@ TEST_F(Wayland, TheWindowComesUpAtItsOpeningSizeAndAnswersAScreenReader) {
     ASSERT_EQ(box.height, kWindowHeight);
 
     // Its button is drawn, lighter than the black around it, at its place in the window.
-    const QRgb button = screen.pixel(box.left + kButtonX + kButtonSize / 2, box.top + kButtonY + 4);
+    const QRgb button = buttonFace();
     EXPECT_GT(qGray(button), 128) << "the button's face at the window's 24, 484 is " << std::hex << button;
     EXPECT_EQ(screen.pixel(box.left + kButtonX + kButtonSize + 4, box.top + kButtonY + 4) & 0xFFFFFFu, 0u);
 
