@@ -13,20 +13,16 @@
 
 namespace velmira {
 
+#if defined(__SANITIZE_THREAD__)
 inline void handOver(const void* object) {
-#if defined(__SANITIZE_THREAD__)
     __tsan_release(const_cast<void*>(object));
-#else
-    (void)object;
-#endif
 }
-
 inline void takeOver(const void* object) {
-#if defined(__SANITIZE_THREAD__)
     __tsan_acquire(const_cast<void*>(object));
-#else
-    (void)object;
-#endif
 }
+#else
+inline void handOver(const void*) {}
+inline void takeOver(const void*) {}
+#endif
 
 }  // namespace velmira
